@@ -1,0 +1,59 @@
+#include "user_formula_lines.h"
+
+#include "gbk.h"
+
+#include <QFileInfo>
+
+bool IsSkippedLine(const QString& line)
+{
+    const QString trimmed = line.trimmed();
+    return trimmed.isEmpty() || trimmed.startsWith(QLatin1String("//"));
+}
+
+QStringList SplitFields(const QString& line)
+{
+    return line.split(QLatin1Char('|'));
+}
+
+bool IsDeletedIdsLine(const QString& line)
+{
+    return !IsSkippedLine(line) && SplitFields(line).constFirst().trimmed() == QLatin1String("0");
+}
+
+QStringList DeletedIds(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        if (IsDeletedIdsLine(line))
+            return SplitFields(line).mid(1);
+    }
+    return {};
+}
+
+QStringList DeletedIdsForCityList(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        if (line.trimmed().startsWith(QLatin1Char('0')))
+            return SplitFields(line).mid(1);
+    }
+    return {};
+}
+
+QStringList ReadUserFormulaFile(const QString& path)
+{
+    QStringList lines;
+    ReloadUserFormulaLines(path, lines);
+    return lines;
+}
+
+bool ReloadUserFormulaLines(const QString& path, QStringList& lines)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    lines = Gbk::readLines(path);
+    return true;
+}
+
+AppError BadUserLine(qsizetype index, const QString& reason)
+{
+    return AppError(QStringLiteral("自定义暴雨强度公式文件第%1行格式有误：%2").arg(index + 1).arg(reason));
+}
