@@ -4,9 +4,11 @@
 #include "hydraulics_detail.h"
 #include "pipe_catalog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <numbers>
+#include <vector>
 
 using namespace hydraulics_detail;
 
@@ -261,38 +263,62 @@ bool FindSlopeForDiameter(const PipeCatalog& catalog, const QString& material, b
     }
 }
 
-double hydraulics_detail::RepeatedStepSum(long long k)
+namespace {
+
+// A run of steps k0 .. k0 + count whose depths are exactly h0 + (k - k0) * step.
+struct StepRun
 {
-    double h = 0;
-    long long done = 0;
-    while (done < k) {
-        if (h <= 0) {
-            h += DepthStep;
-            ++done;
-            continue;
-        }
-        // Inside one binade every h is a multiple of its ulp u, so h + DepthStep rounds to
-        // h + s with the same s each time (unless DepthStep / u is a tie): jump over those steps.
+    long long k0;
+    double h0;
+    double step;
+    long long count;
+};
+
+// Inside one binade every depth is a multiple of the binade's ulp u, so adding DepthStep rounds
+// to the same increment each time (unless DepthStep / u is a tie) until the next binade: the
+// million steps fall into a few dozen runs, found once by walking binade by binade.
+std::vector<StepRun> buildStepRuns()
+{
+    std::vector<StepRun> runs;
+    double h = DepthStep;
+    long long done = 1;
+    while (done <= MaxDepthSteps) {
         int e = 0;
         std::frexp(h, &e);
         const double u = std::ldexp(1.0, e - 53);
         const double s = (h + DepthStep) - h;
         const double r = DepthStep / u;
         const bool tie = r - std::floor(r) == 0.5;
-        const long long H = static_cast<long long>(h / u);
-        const long long stepUnits = static_cast<long long>(s / u);
-        long long jump = tie || stepUnits <= 0 ? 0 : ((1LL << 53) - 1 - H) / stepUnits;
-        if (jump > k - done)
-            jump = k - done;
-        if (jump > 0) {
-            h += static_cast<double>(jump) * s;
-            done += jump;
-        } else {
-            h += DepthStep;
-            ++done;
-        }
+        const auto units = static_cast<long long>(h / u);
+        const auto stepUnits = static_cast<long long>(s / u);
+        long long count = tie || stepUnits <= 0 ? 0 : ((1LL << 53) - 1 - units) / stepUnits;
+        count = std::min(count, MaxDepthSteps - done);
+        runs.push_back({done, h, s, count});
+        h += static_cast<double>(count) * s;
+        done += count;
+        h += DepthStep; // the step into the next binade, taken as the walk takes it
+        ++done;
     }
-    return h;
+    return runs;
+}
+
+} // namespace
+
+double hydraulics_detail::RepeatedStepSum(long long k)
+{
+    if (k <= 0)
+        return 0;
+    if (k > MaxDepthSteps) {
+        double h = RepeatedStepSum(MaxDepthSteps);
+        for (long long i = MaxDepthSteps; i < k; ++i)
+            h += DepthStep;
+        return h;
+    }
+    static const std::vector<StepRun> runs = buildStepRuns();
+    const auto it =
+        std::upper_bound(runs.begin(), runs.end(), k, [](long long key, const StepRun& run) { return key < run.k0; });
+    const StepRun& run = *(it - 1);
+    return run.h0 + static_cast<double>(k - run.k0) * run.step;
 }
 
 bool hydraulics_detail::FindDitchDepthReference(double m, double S, double n, double b, double flowLs, double& h,
@@ -345,7 +371,12 @@ bool FindDitchDepth(double m, double S, double n, double b, double flowLs, doubl
         if (reached(1))
             k = 1;
     } else if (reached(last)) {
-        long long lo = 1, hi = last;
+        // Gallop from the surface, then bisect: shallow ditches take few evaluations.
+        long long lo = 1, hi = 1;
+        while (hi < last && !reached(hi)) {
+            lo = hi + 1;
+            hi = std::min(2 * hi, last);
+        }
         while (lo < hi) {
             const long long mid = lo + (hi - lo) / 2;
             if (reached(mid))
