@@ -1,12 +1,14 @@
 #include "result_font.h"
 
 #include <QFontMetrics>
+#include <QStringList>
 
 QFont resultBoxFont()
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("Noto Sans CJK"), QStringLiteral("WenQuanYi Micro Hei")});
+    const QStringList families{QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"),
+                               QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")};
+    font.setFamilies(families);
     font.setPixelSize(12);
     return font;
 }
