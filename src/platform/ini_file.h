@@ -48,10 +48,13 @@ private:
         QString section; // section this line belongs to ("" before the first section line)
         QString key;     // empty for section headers and other lines
         QString text;    // the raw line (for section headers and unparsed lines) or the value
+        QString raw;     // a key line as read, written back unchanged until its value is set
         bool isSection = false;
         bool isKey = false;
     };
     int findKey(const QString& section, const QString& key) const;
+    int insertPosition(const QString& section) const;
     QString m_path;
     QList<Line> m_lines;
+    QString m_lineEnd = QStringLiteral("\n"); // the file's own line end is kept
 };

@@ -8,7 +8,9 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -123,11 +125,25 @@ int main(int argc, char** argv)
         exec(db, readFile(fs::path(sourceDir) / "schema.sql"));
         exec(db, "BEGIN");
         for (const char* table : {"storm", "autocity", "substorm", "pipe", "Table_G", "options"}) {
-            const fs::path csv = fs::path(sourceDir) / (std::string(table) + ".csv");
-            if (fs::exists(csv)) {
-                const int rows = loadTable(db, table, csv);
-                std::cout << table << ": " << rows << " rows\n";
+            // <table>.csv first, then any <table>.<part>.csv in name order, so a table can be kept
+            // in several files (by province, by topic).
+            std::vector<fs::path> files;
+            for (const auto& entry : fs::directory_iterator(sourceDir)) {
+                const std::string name = entry.path().filename().string();
+                if (name == std::string(table) + ".csv" ||
+                    (name.rfind(std::string(table) + ".", 0) == 0 && name.size() > 4 &&
+                     name.compare(name.size() - 4, 4, ".csv") == 0))
+                    files.push_back(entry.path());
             }
+            std::sort(files.begin(), files.end(), [&](const fs::path& a, const fs::path& b) {
+                const bool aBase = a.filename() == std::string(table) + ".csv";
+                const bool bBase = b.filename() == std::string(table) + ".csv";
+                return aBase != bBase ? aBase : a.filename() < b.filename();
+            });
+            int rows = 0;
+            for (const fs::path& csv : files)
+                rows += loadTable(db, table, csv);
+            std::cout << table << ": " << rows << " rows\n";
         }
         exec(db, "COMMIT");
         check(db, sqlite3_close(db), "close");

@@ -1,0 +1,240 @@
+#include "ini_file.h"
+
+#include "app_error.h"
+#include "atomic_file.h"
+#include "gbk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+
+// UTF-8 (with or without BOM) is what we write; files edited by hand on older systems may be
+// in GBK, which is taken when the bytes are no valid UTF-8.
+QString decodeIniBytes(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return Gbk::decodeFile(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return Gbk::decode(bytes);
+}
+
+bool isBlank(const QString& line)
+{
+    return line.trimmed().isEmpty();
+}
+
+// A line break inside a value would split it into two lines of the file.
+QString singleLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+} // namespace
+
+IniFile::IniFile(const QString& path) : m_path(path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("无法读取文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw AppError(QStringLiteral("无法读取文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    parse(decodeIniBytes(bytes));
+}
+
+bool IniFile::exists() const
+{
+    return !m_path.isEmpty() && QFileInfo::exists(m_path);
+}
+
+void IniFile::parse(const QString& input)
+{
+    m_lines.clear();
+    QString text = input;
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    m_lineEnd = text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+
+    QString section;
+    for (const QString& raw : Gbk::splitLines(text)) {
+        Line line;
+        const QString trimmed = raw.trimmed();
+        if (trimmed.size() >= 2 && trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
+            section = trimmed.mid(1, trimmed.size() - 2).trimmed();
+            line.isSection = true;
+            line.text = raw;
+        } else if (const qsizetype eq = raw.indexOf(u'='); eq > 0 && !trimmed.startsWith(u';') &&
+                                                           !trimmed.startsWith(u'#') &&
+                                                           !raw.left(eq).trimmed().isEmpty()) {
+            line.isKey = true;
+            line.key = raw.left(eq).trimmed();
+            line.text = raw.mid(eq + 1);
+            line.raw = raw;
+        } else {
+            line.text = raw;
+        }
+        line.section = section;
+        m_lines.append(line);
+    }
+}
+
+QString IniFile::toText() const
+{
+    QString text;
+    for (const Line& line : m_lines) {
+        if (line.isKey)
+            text += line.raw.isNull() ? line.key + u'=' + line.text : line.raw;
+        else
+            text += line.text;
+        text += m_lineEnd;
+    }
+    return text;
+}
+
+void IniFile::save() const
+{
+    writeFileAtomically(m_path, toText().toUtf8());
+}
+
+QStringList IniFile::sections() const
+{
+    QStringList names;
+    for (const Line& line : m_lines) {
+        if (line.isSection && !names.contains(line.section))
+            names.append(line.section);
+    }
+    return names;
+}
+
+QStringList IniFile::keys(const QString& section) const
+{
+    QStringList names;
+    for (const Line& line : m_lines) {
+        if (line.isKey && line.section == section && !names.contains(line.key))
+            names.append(line.key);
+    }
+    return names;
+}
+
+bool IniFile::hasSection(const QString& section) const
+{
+    for (const Line& line : m_lines) {
+        if (line.isSection && line.section == section)
+            return true;
+    }
+    return false;
+}
+
+bool IniFile::contains(const QString& section, const QString& key) const
+{
+    return findKey(section, key) >= 0;
+}
+
+int IniFile::findKey(const QString& section, const QString& key) const
+{
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines.at(i);
+        if (line.isKey && line.section == section && line.key == key)
+            return i;
+    }
+    return -1;
+}
+
+// After the last non-blank line of the section (its last occurrence when the name repeats),
+// so blank lines that separate it from the next section stay after the new key. -1 when the
+// section has no line yet.
+int IniFile::insertPosition(const QString& section) const
+{
+    int last = -1;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines.at(i);
+        if (line.section == section && (line.isSection || line.isKey || !isBlank(line.text)))
+            last = i;
+    }
+    if (last >= 0)
+        return last + 1;
+    if (section.isEmpty()) // keys before the first section header
+        return 0;
+    return -1;
+}
+
+QString IniFile::value(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const int i = findKey(section, key);
+    return i >= 0 ? m_lines.at(i).text : defaultValue;
+}
+
+int IniFile::intValue(const QString& section, const QString& key, int defaultValue) const
+{
+    bool ok = false;
+    const int number = value(section, key).trimmed().toInt(&ok, 10);
+    return ok ? number : defaultValue;
+}
+
+bool IniFile::boolValue(const QString& section, const QString& key, bool defaultValue) const
+{
+    bool ok = false;
+    const qlonglong number = value(section, key).trimmed().toLongLong(&ok, 10);
+    return ok ? number != 0 : defaultValue;
+}
+
+void IniFile::setValue(const QString& section, const QString& key, const QString& value)
+{
+    const QString text = singleLine(value);
+    if (const int i = findKey(section, key); i >= 0) {
+        m_lines[i].text = text;
+        m_lines[i].raw = QString();
+        return;
+    }
+
+    Line line;
+    line.section = section;
+    line.key = singleLine(key).trimmed();
+    line.text = text;
+    line.isKey = true;
+
+    int pos = insertPosition(section);
+    if (pos < 0) {
+        if (!m_lines.isEmpty()) {
+            const Line& lastLine = m_lines.constLast();
+            if (lastLine.isSection || lastLine.isKey || !isBlank(lastLine.text)) {
+                Line blank;
+                blank.section = lastLine.section;
+                m_lines.append(blank);
+            }
+        }
+        Line header;
+        header.section = section;
+        header.text = u'[' + section + u']';
+        header.isSection = true;
+        m_lines.append(header);
+        pos = int(m_lines.size());
+    }
+    m_lines.insert(pos, line);
+}
+
+void IniFile::setInt(const QString& section, const QString& key, int value)
+{
+    setValue(section, key, QString::number(value));
+}
+
+void IniFile::setBool(const QString& section, const QString& key, bool value)
+{
+    setValue(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::removeSection(const QString& section)
+{
+    m_lines.removeIf([&](const Line& line) { return line.section == section; });
+}
