@@ -25,6 +25,12 @@ QString fixedText(double x, int decimals)
         decimals = 0;
     if (decimals > 30)
         decimals = 30;
+    // Exact halves round away from zero, as the Delphi formatting routines do; to_chars would
+    // round them to even (2.5 -> "2", 0.125 -> "0.12"). x is an exact half at this position when
+    // x * 2^(decimals + 1) is an odd integer; its neighbour away from zero rounds the same way.
+    const double scaled = std::ldexp(x, decimals + 1);
+    if (std::trunc(scaled) == scaled && std::fabs(std::fmod(scaled, 2.0)) == 1.0)
+        x = std::nextafter(x, x > 0 ? HUGE_VAL : -HUGE_VAL);
     char buf[kBufferSize];
     const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
     char* begin = buf;
