@@ -310,4 +310,10 @@ TEST(FormulaText, UnusableFormulasFailAtEvaluation)
     EXPECT_DOUBLE_EQ(evaluate(f, 5, 5), 2001 / std::pow(13.0, 0.711));
 }
 
+TEST(FormulaText, RewriteLogarithmsInEitherCase)
+{
+    EXPECT_EQ(RewriteForEvaluator(QStringLiteral("0.8LGP+2Lg(p)+LNp+ln(P)+lg")),
+              QStringLiteral("0.8(10gP)+210g(P)+(egP)+ln(*p)+lg"));
+    EXPECT_EQ(RewriteForEvaluator(QStringLiteral("lg*P")), QStringLiteral("lg**p"));
+}
 } // namespace
