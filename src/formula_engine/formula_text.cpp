@@ -40,8 +40,10 @@ QString RewriteForEvaluator(const QString& expression)
     QString s(2 * length, Qt::Uninitialized);
     QChar* out = s.data();
     qsizetype n = 0;
+    bool anyL = false;
     for (qsizetype i = 0; i < length; ++i) {
         const QChar c = in[i];
+        anyL = anyL || is(c, u'l');
         if (c == u'(' && n > 0 && out[n - 1] >= u'0' && out[n - 1] <= u'9')
             out[n++] = u'*';
         if (is(c, u'p')) {
@@ -57,7 +59,7 @@ QString RewriteForEvaluator(const QString& expression)
     // (letters in either case). No replacement can make or break a match of another, so one pass
     // gives what the three replacements done one after the other give. Each replacement is at
     // most two characters longer than what it replaces.
-    if (!s.contains(u'l', Qt::CaseInsensitive))
+    if (!anyL)
         return s;
     const QChar* t = s.constData();
     QString result(n + n / 2 + 2, Qt::Uninitialized);

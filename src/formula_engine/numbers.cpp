@@ -332,16 +332,23 @@ QString Fmt(const QString& pattern, const QVariantList& args)
 
 QString SubstituteVariable(const QString& text, QChar letter, double value)
 {
-    const QString number = FormatG(value);
     const QChar upper = letter.toUpper();
     const QChar lower = letter.toLower();
-    QString out;
-    out.reserve(text.size() + 4 * number.size());
+    qsizetype hits = 0;
+    for (const QChar c : text)
+        hits += c == upper || c == lower;
+    if (hits == 0)
+        return text;
+    const QString number = FormatG(value);
+    QString out(text.size() + hits * (number.size() - 1), Qt::Uninitialized);
+    QChar* o = out.data();
     for (const QChar c : text) {
-        if (c == upper || c == lower)
-            out += number;
-        else
-            out += c;
+        if (c == upper || c == lower) {
+            for (const QChar d : number)
+                *o++ = d;
+        } else {
+            *o++ = c;
+        }
     }
     return out;
 }
