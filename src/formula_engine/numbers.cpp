@@ -152,6 +152,8 @@ double RoundHalfUp(int n, double x)
     // 100.49999999999999 and stays below the half.
     const volatile double y = x * static_cast<double>(f);
     const double product = y;
+    if (!std::isfinite(product))
+        return x; // beyond the double range there is nothing left to round
     double r = std::trunc(product);
     if (product - r >= 0.5)
         r += 1.0;

@@ -44,6 +44,13 @@ INSTANTIATE_TEST_SUITE_P(Numbers, Rounding,
                                            RoundCase{2, 1e15, 1e15, "1000000000000000.00"},
                                            RoundCase{1, 0.05, 0.1, "0.1"}, RoundCase{2, 0, 0, "0.00"}));
 
+TEST(Numbers, RoundHalfUpStaysFinite)
+{
+    EXPECT_DOUBLE_EQ(RoundHalfUp(10, 1e300), 1e300);
+    EXPECT_DOUBLE_EQ(RoundHalfUp(50, 0), 0);
+    EXPECT_DOUBLE_EQ(RoundHalfUp(4, -1e300), -1e300);
+}
+
 struct TextCase
 {
     double x;
