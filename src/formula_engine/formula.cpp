@@ -239,8 +239,9 @@ template <typename Array> auto popLast(Array& a)
 
 TFormula::TFormula()
 {
-    ConstValue.insert(QStringLiteral("∏"), 3.1415926);
-    ConstValue.insert(QStringLiteral("e"), 2.71828);
+    // Shared copy: constructing an evaluator for every calculation costs no allocation.
+    static const QHash<QString, double> constants{{QStringLiteral("∏"), 3.1415926}, {QStringLiteral("e"), 2.71828}};
+    ConstValue = constants;
 }
 
 TFormula::~TFormula() = default;

@@ -1,5 +1,7 @@
 #include "formula_text.h"
 
+#include <QStringBuilder>
+
 namespace {
 
 bool isZero(const QString& coefficient)
@@ -20,23 +22,76 @@ QString TrimBlanks(const QString& text)
     return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
 }
 
+namespace {
+
+bool is(QChar c, char16_t lower)
+{
+    return c.unicode() == lower || c.unicode() == lower - (u'a' - u'A');
+}
+
+} // namespace
+
 QString RewriteForEvaluator(const QString& expression)
 {
-    QString s;
-    s.reserve(expression.size() * 2 + 8);
-    for (const QChar c : expression) {
-        if (c == u'(' && !s.isEmpty() && s.back() >= u'0' && s.back() <= u'9')
-            s += u'*';
-        // Every P becomes "*p", so that "0.8P" multiplies and "lgP" can be found as "lg*P".
-        if (c == u'p' || c == u'P')
-            s += QLatin1String("*p");
-        else
-            s += c;
+    // "*" between a digit and "(", then every P becomes "*p", so that "0.8P" multiplies and "lgP"
+    // can be found as "lg*P".
+    const qsizetype length = expression.size();
+    const QChar* in = expression.constData();
+    QString s(2 * length, Qt::Uninitialized);
+    QChar* out = s.data();
+    qsizetype n = 0;
+    bool anyL = false;
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = in[i];
+        anyL = anyL || is(c, u'l');
+        if (c == u'(' && n > 0 && out[n - 1] >= u'0' && out[n - 1] <= u'9')
+            out[n++] = u'*';
+        if (is(c, u'p')) {
+            out[n++] = u'*';
+            out[n++] = u'p';
+        } else {
+            out[n++] = c;
+        }
     }
-    s.replace(QLatin1String("lg*P"), QLatin1String("(10gP)"), Qt::CaseInsensitive);
-    s.replace(QLatin1String("lg(*P"), QLatin1String("10g(P"), Qt::CaseInsensitive);
-    s.replace(QLatin1String("ln*P"), QLatin1String("(egP)"), Qt::CaseInsensitive);
-    return s;
+    s.truncate(n);
+
+    // Logarithms of P become the g operator: "lg*P" -> "(10gP)", "lg(*P" -> "10g(P", "ln*P" -> "(egP)"
+    // (letters in either case). No replacement can make or break a match of another, so one pass
+    // gives what the three replacements done one after the other give. Each replacement is at
+    // most two characters longer than what it replaces.
+    if (!anyL)
+        return s;
+    const QChar* t = s.constData();
+    QString result(n + n / 2 + 2, Qt::Uninitialized);
+    QChar* r = result.data();
+    qsizetype m = 0;
+    auto put = [&](const char* text) {
+        while (*text != 0)
+            r[m++] = QLatin1Char(*text++);
+    };
+    for (qsizetype i = 0; i < n;) {
+        if (i + 4 <= n && is(t[i], u'l')) {
+            const QChar second = t[i + 1];
+            if (is(second, u'g') && t[i + 2] == u'*' && is(t[i + 3], u'p')) {
+                put("(10gP)");
+                i += 4;
+                continue;
+            }
+            if (is(second, u'g') && i + 5 <= n && t[i + 2] == u'(' && t[i + 3] == u'*' && is(t[i + 4], u'p')) {
+                put("10g(P");
+                i += 5;
+                continue;
+            }
+            if (is(second, u'n') && t[i + 2] == u'*' && is(t[i + 3], u'p')) {
+                put("(egP)");
+                i += 4;
+                continue;
+            }
+        }
+        r[m++] = t[i++];
+    }
+    result.truncate(m);
+    return result;
 }
 
 FormulaCaptions BuildFormulaText(TFormulaObject& f)
@@ -53,13 +108,15 @@ FormulaCaptions BuildFormulaText(TFormulaObject& f)
         cap.unit = QStringLiteral("(mm/min)");
     else if ((type & 16) == 16)
         cap.unit = QStringLiteral("(L/s.ha)");
-    QString log;
+    QLatin1String log("");
     if ((type & 4096) == 4096)
-        log = QStringLiteral("lg");
+        log = QLatin1String("lg");
     else if ((type & 8192) == 8192)
-        log = QStringLiteral("ln");
+        log = QLatin1String("ln");
 
-    QString display = cap.left;
+    const QLatin1Char open('(');
+    const QLatin1Char close(')');
+    QString display;
     QString expression;
 
     if (TrimBlanks(f.a1) == QLatin1String("@")) {
@@ -68,45 +125,49 @@ FormulaCaptions BuildFormulaText(TFormulaObject& f)
         cap.base = f.a1c;
         if (TrimBlanks(f.a1c) == QLatin1String("1")) {
             // A denominator of 1 is left out; the value is the numerator's.
-            display += f.c;
-            expression = u'(' + f.c + u')';
+            display = cap.left % f.c % QLatin1Char(' ') % cap.unit;
+            expression = open % f.c % close;
         } else {
-            display += f.c + u'/' + f.a1c;
-            expression = u'(' + f.c + QLatin1String(")/(") + f.a1c + u')';
+            display = cap.left % f.c % QLatin1Char('/') % f.a1c % QLatin1Char(' ') % cap.unit;
+            expression = open % f.c % QLatin1String(")/(") % f.a1c % close;
         }
     } else if ((type & 512) == 512) {
         // (A + AC·lgP)/(t + b)^n; the sign of b is not examined.
-        cap.base = QLatin1String("(t+") + f.b + u')';
+        cap.base = QLatin1String("(t+") % f.b % close;
         cap.exponent = f.n;
         if (!isZero(f.a1c)) {
-            cap.top = f.a1 + u'+' + f.a1c + log + u'P';
-            display += u'(' + f.a1 + u'+' + f.a1c + log + QLatin1String("P)/(t+") + f.b + QLatin1String(")^") + f.n;
-            expression = u'(' + f.a1 + u'+' + f.a1c + u'*' + log + QLatin1String("P)/(t+") + f.b +
-                         QLatin1String(")^(") + f.n + u')';
+            cap.top = f.a1 % QLatin1Char('+') % f.a1c % log % QLatin1Char('P');
+            display = cap.left % open % cap.top % QLatin1String(")/") % cap.base % QLatin1Char('^') % f.n %
+                      QLatin1Char(' ') % cap.unit;
+            expression = open % f.a1 % QLatin1Char('+') % f.a1c % QLatin1Char('*') % log % QLatin1String("P)/") %
+                         cap.base % QLatin1String("^(") % f.n % close;
         } else {
             cap.top = f.a1;
-            display += u'(' + f.a1 + QLatin1String(")/(t+") + f.b + QLatin1String(")^") + f.n;
-            expression = u'(' + f.a1 + QLatin1String(")/(t+") + f.b + QLatin1String(")^(") + f.n + u')';
+            display = cap.left % open % f.a1 % QLatin1String(")/") % cap.base % QLatin1Char('^') % f.n %
+                      QLatin1Char(' ') % cap.unit;
+            expression = open % f.a1 % QLatin1String(")/") % cap.base % QLatin1String("^(") % f.n % close;
         }
     } else if ((type & 256) == 256) {
         // A(1 + C·lgP)/(t + b)^n; b gets a "+" unless it carries its own sign.
-        const bool signed_ = !f.b.isEmpty() && (f.b.front() == u'+' || f.b.front() == u'-');
-        const QString b = signed_ ? f.b : u'+' + f.b;
-        cap.base = QLatin1String("(t") + b + u')';
+        const bool hasSign = !f.b.isEmpty() && (f.b.front() == u'+' || f.b.front() == u'-');
+        cap.base = QLatin1String(hasSign ? "(t" : "(t+") % f.b % close;
         cap.exponent = f.n;
         if (!isZero(f.c)) {
-            cap.top = f.a1 + QLatin1String("(1+") + f.c + log + QLatin1String("P)");
-            display += f.a1 + QLatin1String("(1+") + f.c + log + QLatin1String("P)/(t") + b + QLatin1String(")^") + f.n;
-            expression = f.a1 + QLatin1String("*(1+") + f.c + u'*' + log + QLatin1String("P)/(t") + b +
-                         QLatin1String(")^(") + f.n + u')';
+            cap.top = f.a1 % QLatin1String("(1+") % f.c % log % QLatin1String("P)");
+            display =
+                cap.left % cap.top % QLatin1Char('/') % cap.base % QLatin1Char('^') % f.n % QLatin1Char(' ') % cap.unit;
+            expression = f.a1 % QLatin1String("*(1+") % f.c % QLatin1Char('*') % log % QLatin1String("P)/") % cap.base %
+                         QLatin1String("^(") % f.n % close;
         } else {
             cap.top = f.a1;
-            display += f.a1 + QLatin1String("/(t") + b + QLatin1String(")^") + f.n;
-            expression = f.a1 + QLatin1String("/(t") + b + QLatin1String(")^(") + f.n + u')';
+            display =
+                cap.left % f.a1 % QLatin1Char('/') % cap.base % QLatin1Char('^') % f.n % QLatin1Char(' ') % cap.unit;
+            expression = f.a1 % QLatin1Char('/') % cap.base % QLatin1String("^(") % f.n % close;
         }
+    } else {
+        display = cap.left % QLatin1Char(' ') % cap.unit;
     }
 
-    display += u' ' + cap.unit;
     f.A_显示公式 = display;
     f.A_计算公式 = RewriteForEvaluator(expression);
     return cap;

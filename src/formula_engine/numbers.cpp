@@ -25,6 +25,12 @@ QString fixedText(double x, int decimals)
         decimals = 0;
     if (decimals > 30)
         decimals = 30;
+    // Exact halves round away from zero, as the Delphi formatting routines do; to_chars would
+    // round them to even (2.5 -> "2", 0.125 -> "0.12"). x is an exact half at this position when
+    // x * 2^(decimals + 1) is an odd integer; its neighbour away from zero rounds the same way.
+    const double scaled = std::ldexp(x, decimals + 1);
+    if (std::trunc(scaled) == scaled && std::fabs(std::fmod(scaled, 2.0)) == 1.0)
+        x = std::nextafter(x, x > 0 ? HUGE_VAL : -HUGE_VAL);
     char buf[kBufferSize];
     const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
     char* begin = buf;
@@ -146,6 +152,8 @@ double RoundHalfUp(int n, double x)
     // 100.49999999999999 and stays below the half.
     const volatile double y = x * static_cast<double>(f);
     const double product = y;
+    if (!std::isfinite(product))
+        return x; // beyond the double range there is nothing left to round
     double r = std::trunc(product);
     if (product - r >= 0.5)
         r += 1.0;
@@ -326,16 +334,23 @@ QString Fmt(const QString& pattern, const QVariantList& args)
 
 QString SubstituteVariable(const QString& text, QChar letter, double value)
 {
-    const QString number = FormatG(value);
     const QChar upper = letter.toUpper();
     const QChar lower = letter.toLower();
-    QString out;
-    out.reserve(text.size() + 4 * number.size());
+    qsizetype hits = 0;
+    for (const QChar c : text)
+        hits += c == upper || c == lower;
+    if (hits == 0)
+        return text;
+    const QString number = FormatG(value);
+    QString out(text.size() + hits * (number.size() - 1), Qt::Uninitialized);
+    QChar* o = out.data();
     for (const QChar c : text) {
-        if (c == upper || c == lower)
-            out += number;
-        else
-            out += c;
+        if (c == upper || c == lower) {
+            for (const QChar d : number)
+                *o++ = d;
+        } else {
+            *o++ = c;
+        }
     }
     return out;
 }
