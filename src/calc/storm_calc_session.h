@@ -41,7 +41,8 @@ struct FormulaPanelState
 };
 
 // The number inputs of the lower panel, in the order of their edits.
-enum class Field {
+enum class Field
+{
     RepeatYear,
     StormTime,
     FlowK,
@@ -162,7 +163,7 @@ public:
     // ---- calculation ----
     TAllData AllData;
     QString CalcText;
-    QString resultText;          // what the result box shows
+    QString resultText; // what the result box shows
     TFormulaObject SpareFormula;
     TFormulaObject* CurrentFormula = nullptr;
     std::function<int(const QString&)> textWidth; // pixel width of a text in the result box's font

@@ -10,8 +10,7 @@
 
 // Builds a small encrypted formula database in `dir` from CSV texts keyed by table name, with
 // the same tool and schema as the product's. Returns the file path, or "" on failure.
-inline QString buildTestDatabase(const QString& dir, const QMap<QString, QString>& tables,
-                                 const QString& key = {})
+inline QString buildTestDatabase(const QString& dir, const QMap<QString, QString>& tables, const QString& key = {})
 {
     const QString src = dir + QStringLiteral("/src");
     QDir().mkpath(src);

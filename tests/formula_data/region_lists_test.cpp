@@ -42,7 +42,8 @@ TEST_F(RegionListsTest, ProvincesFromDatabaseAndUserLines)
     BuildProvincePairs(*db, lines, pairs);
     EXPECT_EQ(pairs.entries(),
               (QStringList{QStringLiteral("BJ=北京"), QStringLiteral("JS=甲省"), QStringLiteral("MS=某省"),
-                           QStringLiteral("XS=新省"), QStringLiteral("YS=隐省")}));
+                           QStringLiteral("SC=四川"), QStringLiteral("XS=新省"), QStringLiteral("YS=隐省"),
+                           QStringLiteral("ZDS=自动省")}));
 
     // The hidden province needs a user formula to be listed.
     BuildProvincePairs(*db, {}, pairs);
