@@ -40,6 +40,11 @@ TEST(Cli, ListsRegionsAndFormulasInBoxOrder)
                             "公式二 P不小于10年\n    q=1700(1+0.7lgP)/(t+7)^0.72 (L/s.ha)\n    适用条件：P≥10\n"
                             "按P-t自动选择：采用第一个满足适用条件的公式\n");
 
+    const CliRun pipes = cli({"pipes"});
+    EXPECT_EQ(pipes.code, 0);
+    EXPECT_GE(pipes.out.split('\n', Qt::SkipEmptyParts).size(), 8);
+    EXPECT_FALSE(pipes.out.contains("明沟")) << "ditch entries belong to the outdoor modes only";
+
     EXPECT_EQ(cli({"cities", "没有的省"}).code, 1);
     EXPECT_EQ(cli({"nonsense"}).code, 2);
 }
