@@ -1,12 +1,156 @@
 #pragma once
 
+#include "storm_calc_session.h"
+
 #include <QMainWindow>
 
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QKeyEvent;
+class QWidget;
+class SearchComboBox;
+class TFormMyHint;
+
+// Where the window takes its data from. The program uses the defaults; tests point them at
+// fixtures and temporary folders.
+struct StormCalcStartup
+{
+    QString databaseSource = QStringLiteral(":/STORM"); // bytes of the formula database
+    QString settingsBase;                               // base of the settings folder ("": the system's)
+    QString appPath;                                    // program folder ("": the executable's)
+    QString tempDir;                                    // folder of the database copy ("": the system's)
+};
+
 // The main window: formula choice in the upper half, inputs and results in the lower half.
+// All state lives in the session; the window forwards events to it and shows its state.
 class TFormStormCalc : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TFormStormCalc(QWidget* parent = nullptr);
+    explicit TFormStormCalc(const StormCalcStartup& startup = {}, QWidget* parent = nullptr);
     ~TFormStormCalc() override;
+
+    StormCalcSession& session() { return m_session; }
+    bool startupFailed() const { return m_startupFailed; }
+    bool startupDone() const { return m_startupDone; }
+    bool showAreaPicture() const;
+    TFormMyHint* hintWindow() const { return m_hint; }
+
+    // Shows the session's state in the widgets.
+    void syncFromSession();
+    // Runs the deferred start-up now (normally queued by the first show).
+    void DeferredStartup();
+    // Settings, database and temporary copy at the end of the run; runs once.
+    void FormDestroy();
+
+signals:
+    void startupFinished();
+    // The database could not be opened: the program has to end now.
+    void startupAborted();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void buildMenu();
+    void buildUpperHalf(QWidget* parent);
+    void buildLowerHalf(QWidget* parent);
+    void buildSegmentPanel();
+    QPushButton* captionButton(int tag, const QString& caption, const QString& name);
+    QLineEdit* inputEdit(Field field, const QString& placeholder);
+
+    // Copies the edits into the session, runs the handler, shows errors and the new state.
+    void handle(const std::function<void()>& work);
+    void copyFieldsToSession();
+
+    void syncCombo(QComboBox* box, ComboState& state, bool editable);
+    void syncFormulaPanel();
+    void layoutFormulaPanel();
+    void applyInputLayout();
+    void FormResize();
+    void placeRow(QWidget* caption, QWidget* input, int row, bool left);
+    int rowTop(int row) const;
+    int rowBottom(int row) const;
+
+    void RadioButton1Click(int mode);
+    void btn_RepeatYearClick(QPushButton* button);
+    static bool EditFlowKKeyPress(const QKeyEvent* event); // true: the key may type
+    void EditRepeatYearKeyUp();
+    void chk_ShowMainFOnlyClick();
+
+    StormCalcSession m_session;
+    StormCalcStartup m_startup;
+    bool m_syncing = false;
+    bool m_startupScheduled = false;
+    bool m_startupDone = false;
+    bool m_startupFailed = false;
+    bool m_databaseLoaded = false;
+    bool m_destroyed = false;
+
+    // upper half
+    QGroupBox* GroupBox1 = nullptr;
+    SearchComboBox* cbb_Province = nullptr;
+    SearchComboBox* cbb_City = nullptr;
+    QComboBox* ComboBoxFormulaInCity = nullptr;
+    QLabel* Label_Notice = nullptr;
+    QCheckBox* chk_ShowMainFOnly = nullptr;
+    QPushButton* buttonAdd = nullptr;
+    QPushButton* ButtonModify = nullptr;
+    QFrame* PanelFormula = nullptr;
+    QLabel* LabelFormulaLeft = nullptr;
+    QWidget* PanelMiddle = nullptr;
+    QLabel* LabelFormulaTop = nullptr;
+    QFrame* LineFormula = nullptr;
+    QWidget* PanelBottom = nullptr;
+    QLabel* LabelFormulaBottom1 = nullptr;
+    QLabel* LabelFormulaBottom2 = nullptr;
+    QLabel* LabelFormulaRight = nullptr;
+    QLabel* LabelPanelCaption = nullptr;
+
+    // lower half
+    QGroupBox* GroupBox2 = nullptr;
+    QRadioButton* RadioButton[4] = {};
+    QPushButton* btn_RepeatYear = nullptr;
+    QPushButton* btn_StormTime = nullptr;
+    QPushButton* btn_FlowK = nullptr;
+    QPushButton* btn_FlowArea = nullptr;
+    QPushButton* btn_RunoffCoefficient = nullptr;
+    QPushButton* btn_CalcAreaNum = nullptr;
+    QPushButton* btn_HengGuanPoDu = nullptr;
+    QPushButton* btn_XuanDiaoGuanPoDu = nullptr;
+    QPushButton* btn_Pipe = nullptr;
+    QPushButton* btn_GouKuan = nullptr;
+    QPushButton* btn_GouCuCaoXiShu = nullptr;
+    QPushButton* btn_BianPoXiShu = nullptr;
+    QLineEdit* edits[int(Field::Count)] = {};
+    QComboBox* cbb_Pipe = nullptr;
+    QCheckBox* chk_CalcByInner = nullptr;
+    QComboBox* ComboBoxRepeatYear = nullptr;
+    QPlainTextEdit* Memo_Result = nullptr;
+    QWidget* Panel_CalcDetail = nullptr;
+    QWidget* Panel_CalcDetailTop = nullptr;
+    QTableWidget* SG_DetailCalc = nullptr;
+    QWidget* Panel_CalcDetailBottom = nullptr;
+    QPushButton* detailButtons[6] = {};
+
+    // columns of the input rows: caption and input of the left and the right column
+    int m_lx = 0, m_lw = 0, m_lex = 0, m_lew = 0, m_rx = 0, m_rw = 0, m_rex = 0, m_rew = 0;
+
+    QAction* menu_ShowAreaDefine = nullptr;
+    TFormMyHint* m_hint = nullptr;
+    QString m_shownResult;
 };
