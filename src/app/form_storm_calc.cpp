@@ -81,8 +81,9 @@ TFormStormCalc::TFormStormCalc(const StormCalcStartup& startup, QWidget* parent)
     m_session.textWidth = resultTextWidth;
     FormCreate();
 
-    setMinimumSize(m_rex + m_rew + 40, 660);
-    resize(qMax(640, m_rex + m_rew + 60), 800);
+    // The input rows have fixed places: the lower half never gets narrower than they are.
+    GroupBox2->setMinimumSize(m_rex + m_rew + 12, 430);
+    resize(qMax(640, minimumSizeHint().width()), 800);
     syncFromSession();
 }
 
