@@ -170,6 +170,7 @@ private slots:
         QVERIFY(open(s));
         QVERIFY(m_window->startupFailed());
         QVERIFY(!m_ui.messages.isEmpty());
+        QVERIFY(!child<QComboBox>(QStringLiteral("cbb_Province"))->isEnabled());
         closeWindow();
         QVERIFY(QDir(m_dir->filePath(QStringLiteral("tmp"))).isEmpty());
         QFile options(optionsFile());
@@ -404,13 +405,19 @@ private slots:
         QVERIFY(!m_window->showAreaPicture());
     }
 
-    void settingsUnknownRegionFallsBackToFirst()
+    void settingsUnknownRegionAndForeignKeys()
     {
-        writeOptions(QStringLiteral("[LASTDATA]\n省=某省\n市=无此市\n公式编号=1\n"));
+        writeOptions(QStringLiteral("[LASTDATA]\n其他=保留\n省=某省\n市=无此市\n公式编号=1\n"));
         QVERIFY(open());
         QCOMPARE(m_window->session().province.selectedItem(), QStringLiteral("某省"));
         QCOMPARE(m_window->session().city.selectedItem(), m_window->session().city.items.first());
         QCOMPARE(m_window->session().formulaSelected, 0);
+
+        // keys of others stay; ours are overwritten in place
+        closeWindow();
+        const IniFile ini(optionsFile());
+        QCOMPARE(ini.value(QStringLiteral("LASTDATA"), QStringLiteral("其他")), QStringLiteral("保留"));
+        QCOMPARE(ini.keys(QStringLiteral("LASTDATA")).mid(0, 3), (QStringList{"其他", "省", "市"}));
     }
 
     void missingSettingsGiveDefaults()
