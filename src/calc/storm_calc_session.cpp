@@ -213,22 +213,24 @@ void StormCalcSession::cbb_CityChange()
     LoadCityFormulaSet();
 }
 
+// A list narrowed by an earlier search opens complete again once an item is selected.
+static void restoreFullList(ComboState& box, const PairList& pairs)
+{
+    if (box.selected >= 0) {
+        const QString keep = box.selectedItem();
+        box.items = pairs.names();
+        box.selected = int(box.items.indexOf(keep));
+    }
+}
+
 void StormCalcSession::cbb_ProvinceDropDown()
 {
-    if (province.selected >= 0) {
-        const QString keep = province.selectedItem();
-        province.items = ProvincePairs.names();
-        province.selected = province.items.indexOf(keep);
-    }
+    restoreFullList(province, ProvincePairs);
 }
 
 void StormCalcSession::cbb_CityDropDown()
 {
-    if (city.selected >= 0) {
-        const QString keep = city.selectedItem();
-        city.items = CityPairs.names();
-        city.selected = city.items.indexOf(keep);
-    }
+    restoreFullList(city, CityPairs);
 }
 
 void StormCalcSession::selectProvince(int index)

@@ -14,7 +14,6 @@ inline QString buildTestDatabase(const QString& dir, const QMap<QString, QString
 {
     const QString src = dir + QStringLiteral("/src");
     QDir().mkpath(src);
-    QFile::copy(QStringLiteral(NIMBREL_FIXTURES_DIR "/formula_db/schema.sql"), src + QStringLiteral("/schema.sql"));
     for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
         QFile f(src + QLatin1Char('/') + it.key() + QStringLiteral(".csv"));
         if (!f.open(QIODevice::WriteOnly))
@@ -22,7 +21,7 @@ inline QString buildTestDatabase(const QString& dir, const QMap<QString, QString
         f.write(it.value().toUtf8());
     }
     const QString out = dir + QStringLiteral("/test.db");
-    QStringList args{QStringLiteral("--out"), out};
+    QStringList args{QStringLiteral("--out"), out, QStringLiteral("--schema"), QStringLiteral(NIMBREL_DB_SCHEMA)};
     if (!key.isEmpty())
         args << QStringLiteral("--key") << key;
     args << src;

@@ -1,6 +1,7 @@
 // Builds the encrypted formula database from its readable sources:
-//   build_formula_db --out FILE [--key PASSPHRASE] SOURCE_DIR
-// SOURCE_DIR holds schema.sql and one <table>.csv per table (header row = column names).
+//   build_formula_db --out FILE [--key PASSPHRASE] [--schema FILE] SOURCE_DIR
+// SOURCE_DIR holds one <table>.csv per table (header row = column names) and, unless --schema
+// names another file, schema.sql.
 // The file is keyed like `PRAGMA key = '<passphrase>'`, so the sqlcipher shell opens it too.
 
 #include "app_config.h"
@@ -10,13 +11,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -100,17 +101,20 @@ int main(int argc, char** argv)
     std::string out;
     std::string key = AppConfig::DatabasePassPhrase;
     std::string sourceDir;
+    std::string schema;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--out" && i + 1 < argc)
             out = argv[++i];
         else if (a == "--key" && i + 1 < argc)
             key = argv[++i];
+        else if (a == "--schema" && i + 1 < argc)
+            schema = argv[++i];
         else
             sourceDir = a;
     }
     if (out.empty() || sourceDir.empty()) {
-        std::cerr << "usage: build_formula_db --out FILE [--key PASSPHRASE] SOURCE_DIR\n";
+        std::cerr << "usage: build_formula_db --out FILE [--key PASSPHRASE] [--schema FILE] SOURCE_DIR\n";
         return 2;
     }
 
@@ -122,7 +126,7 @@ int main(int argc, char** argv)
         if (sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot create " + tmp.string());
         check(db, sqlite3_key(db, key.data(), int(key.size())), "key");
-        exec(db, readFile(fs::path(sourceDir) / "schema.sql"));
+        exec(db, readFile(schema.empty() ? fs::path(sourceDir) / "schema.sql" : fs::path(schema)));
         exec(db, "BEGIN");
         for (const char* table : {"storm", "autocity", "substorm", "pipe", "Table_G", "options"}) {
             // <table>.csv first, then any <table>.<part>.csv in name order, so a table can be kept
