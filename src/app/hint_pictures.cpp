@@ -316,7 +316,7 @@ QImage slopes()
         {0, 2, QStringLiteral("相应最小设计坡度"), 1, 1, true},
         {1, 0, QStringLiteral("雨水管和合流管"), 1, 1, false, Qt::AlignLeft},
         {1, 1, QStringLiteral("300")},
-        {1, 2, QStringLiteral("塑料管 0.002，其他管 0.003")},
+        {1, 2, QStringLiteral("塑料管0.002，其他0.003")},
         {2, 0, QStringLiteral("雨水口连接管"), 1, 1, false, Qt::AlignLeft},
         {2, 1, QStringLiteral("200")},
         {2, 2, QStringLiteral("0.01")},
