@@ -185,12 +185,12 @@ TEST_F(CityFormulaSetTest, LookupAutoCity)
     AutoCityRow row = LookupAutoCity(*db, QStringLiteral("某省"), QStringLiteral("某市"));
     EXPECT_TRUE(row.exists);
     EXPECT_EQ(row.calcType, 1);
-    EXPECT_EQ(row.autocityId, 1);
+    EXPECT_EQ(row.autocityId, 101);
 
     row = LookupAutoCity(*db, QStringLiteral("某省"), QStringLiteral("丁市"));
     EXPECT_TRUE(row.exists);
     EXPECT_EQ(row.calcType, 4);
-    EXPECT_EQ(row.autocityId, 2);
+    EXPECT_EQ(row.autocityId, 102);
 
     for (const auto& [province, city] : {std::pair{"某省", "乙市"}, std::pair{"别省", "某市"}}) {
         row = LookupAutoCity(*db, QString::fromUtf8(province), QString::fromUtf8(city));

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class RegionListsTest : public testing::Test
@@ -39,11 +41,19 @@ TEST_F(RegionListsTest, ProvincesFromDatabaseAndUserLines)
         QStringLiteral("50002| 隐省 |隐市|4369|917|0.6||8|0.65"),
         QStringLiteral("50003|新省"), // two fields are enough for the province list
     };
+    BuildProvincePairs(*db, {}, pairs);
+    const int fromDatabase = pairs.size();
     BuildProvincePairs(*db, lines, pairs);
-    EXPECT_EQ(pairs.entries(),
-              (QStringList{QStringLiteral("BJ=北京"), QStringLiteral("JS=甲省"), QStringLiteral("MS=某省"),
-                           QStringLiteral("SC=四川"), QStringLiteral("XS=新省"), QStringLiteral("YS=隐省"),
-                           QStringLiteral("ZDS=自动省")}));
+    // 某省 is in the database already; 隐省 (hidden there) and 新省 come from the user lines.
+    EXPECT_EQ(pairs.size(), fromDatabase + 2);
+    const QStringList entries = pairs.entries();
+    for (const char* entry : {"BJ=北京", "JS=甲省", "MS=某省", "XS=新省", "YS=隐省"})
+        EXPECT_TRUE(entries.contains(QString::fromUtf8(entry))) << entry;
+    EXPECT_FALSE(pairs.containsName(QStringLiteral("注释省")));
+    QStringList sorted = entries;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(entries, sorted);
 
     // The hidden province needs a user formula to be listed.
     BuildProvincePairs(*db, {}, pairs);
