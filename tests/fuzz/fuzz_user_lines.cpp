@@ -29,14 +29,19 @@ namespace {
 
 FormulaDb& database()
 {
-    // The connection locks its file: work on a copy. Opening derives the key, so it is done once.
-    static QTemporaryDir dir;
+    // The connection locks its file: work on a copy. Opening derives the key, so it is done once;
+    // the open connection keeps reading the copy after its folder is gone, even when a run aborts.
     static FormulaDb db;
     if (!db.isOpen()) {
+        QTemporaryDir dir;
         const QString copy = dir.filePath(QStringLiteral("storm.db"));
         if (!QFile::copy(QStringLiteral(NIMBREL_FIXTURE_DB), copy))
             fail("cannot copy", QStringLiteral(NIMBREL_FIXTURE_DB));
         db.open(copy, QByteArray(AppConfig::DatabasePassPhrase));
+        FormulaList formulas;
+        LoadCityFormulas(db, {}, QStringLiteral("某省"), QStringLiteral("某市"), formulas);
+        if (formulas.empty())
+            fail("no formulas in", QStringLiteral(NIMBREL_FIXTURE_DB));
     }
     return db;
 }
