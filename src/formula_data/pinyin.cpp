@@ -138,7 +138,10 @@ QString PinyinInitials(const QString& name)
     qsizetype i = 0;
     while (bytes.size() - i >= 2) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte >= 0xA0) {
+        // Every GBK lead byte (81-FE) starts a double-byte character. Taking the GBK extension rows
+        // 81-9F one byte at a time would put a trail byte into the initials and read the next
+        // character from the wrong byte (埇桥区 would lose the letters of 桥区).
+        if (byte >= 0x81) {
             if (const unsigned char letter = GbkCharInitial(byte, static_cast<unsigned char>(bytes[i + 1])))
                 initials.append(static_cast<char>(letter));
             i += 2;

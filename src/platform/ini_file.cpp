@@ -61,9 +61,13 @@ bool IniFile::exists() const
 void IniFile::parse(const QString& input)
 {
     m_lines.clear();
+    // Byte-order marks are no content, however many a tool put in front: a mark left over would
+    // hide the first line's section or key until the file is saved and read again.
     QString text = input;
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    qsizetype marks = 0;
+    while (marks < text.size() && text.at(marks) == QChar(0xFEFF))
+        ++marks;
+    text.remove(0, marks);
     m_lineEnd = text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
 
     QString section;

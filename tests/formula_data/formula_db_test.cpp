@@ -94,3 +94,22 @@ TEST(FormulaDb, RejectsWritesAndSecondStatements)
     db.query("SELECT count(*) FROM storm");
     EXPECT_EQ(db.text(0), "2");
 }
+
+TEST(FormulaDb, SourceTablesWithLoneCarriageReturnsKeepTheirRows)
+{
+    // A comment line ended by a lone CR must not swallow the records after it.
+    QTemporaryDir dir;
+    const QString path = buildTestDatabase(
+        dir.path(), {{"options", "value\r2.15\r2026/01/01\r"},
+                     {"storm", "id,province,city,hide,prior,type,a1,c,a1c,b,n,area,source,title,condition\r"
+                               "# 注释\r"
+                               "1,北京,北京,,1,4369,2001,0.811,,8,0.711,,,总公式,\r"
+                               "2,某省,某市,,1,4369,1,1,,1,1,\"两\rline\",,,\r"}});
+    ASSERT_FALSE(path.isEmpty());
+    FormulaDb db;
+    db.open(path, key);
+    db.query("SELECT count(*) FROM storm");
+    EXPECT_EQ(db.text(0), "2");
+    db.query("SELECT area FROM storm WHERE id = ?", {2});
+    EXPECT_EQ(db.text("area"), QStringLiteral("两\rline"));
+}

@@ -1,3 +1,4 @@
+#include "pair_list.h"
 #include "pinyin.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +34,16 @@ INSTANTIATE_TEST_SUITE_P(Names, PinyinInitialsTest,
                                          InitialsCase{"饣", " "},           // E2BB: a space entry
                                          InitialsCase{"北京a", "BJa"}, InitialsCase{"", ""}));
 
-TEST(PinyinInitials, ByteOutsideGb2312IsKeptAndLoneLastByteAppended)
+TEST(PinyinInitials, GbkExtensionCharacterAddsNothingAndKeepsTheNextInPlace)
 {
-    // 仭 is GBK 81 A1: 81 is below A0 and kept, which leaves A1 as the lone last byte.
-    EXPECT_EQ(PinyinInitials(QStringLiteral("仭")), QString::fromLatin1("\x81\xA1"));
+    // Lead bytes 81-9F: 仭 is 81 A1, 埇 88 AC, 浉 9B B8, 丂 81 40 (its trail byte is '@').
+    EXPECT_EQ(PinyinInitials(QStringLiteral("仭")), QString());
+    EXPECT_EQ(PinyinInitials(QStringLiteral("仭北京")), QStringLiteral("BJ"));
+    EXPECT_EQ(PinyinInitials(QStringLiteral("埇桥区")), QStringLiteral("QQ"));
+    EXPECT_EQ(PinyinInitials(QStringLiteral("浉河区")), QStringLiteral("HQ"));
+    EXPECT_EQ(SearchKey(QStringLiteral("丂a")), QStringLiteral("A"));
+    // A lone byte at the end is kept: ASCII, or 80, the one single-byte sign of code page 936.
+    EXPECT_EQ(PinyinInitials(QStringLiteral("北€")), QString::fromLatin1("B\x80"));
 }
 
 struct CodeCase

@@ -175,6 +175,28 @@ TEST(IniFile, ReadsGbkAndUtf8WithMark)
     }
 }
 
+TEST(IniFile, RepeatedByteOrderMarksAreNoContent)
+{
+    // Marks a tool added in front of a file that already had one: the first section and key must
+    // read the same now and after the file is saved and read again.
+    const QString text = QString(3, QChar(0xFEFF)) + QStringLiteral("[铸铁管]\r\nPrefix=DN\r\n");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bom.ini"));
+    QByteArray utf16("\xFF\xFE");
+    for (QChar c : text)
+        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    for (const QByteArray& bytes : {QByteArray("\xEF\xBB\xBF") + text.toUtf8(), utf16}) {
+        writeAll(path, bytes);
+        IniFile ini(path);
+        EXPECT_EQ(ini.sections(), QStringList({QStringLiteral("铸铁管")}));
+        EXPECT_EQ(ini.value(QStringLiteral("铸铁管"), QStringLiteral("Prefix")), QStringLiteral("DN"));
+        ini.save();
+        EXPECT_EQ(readAll(path), QByteArray("[铸铁管]\r\nPrefix=DN\r\n"));
+    }
+    EXPECT_EQ(parsed(QString(2, QChar(0xFEFF)) + QStringLiteral("k=v")).keys(QString()),
+              QStringList{QStringLiteral("k")});
+}
+
 TEST(IniFile, SaveFailureThrows)
 {
     QTemporaryDir dir;

@@ -2,6 +2,20 @@
 
 #include <stdexcept>
 
+namespace {
+
+// CR LF, LF or a lone CR ends a line: the index after it, or i when no line ends at i.
+size_t skipLineEnd(const std::string& text, size_t i)
+{
+    if (i < text.size() && text[i] == '\r')
+        return i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
+    if (i < text.size() && text[i] == '\n')
+        return i + 1;
+    return i;
+}
+
+} // namespace
+
 CsvTable parseCsv(const std::string& text)
 {
     CsvTable table;
@@ -14,16 +28,14 @@ CsvTable parseCsv(const std::string& text)
     while (i < n) {
         // Comments and blank lines are whole lines outside any record.
         if (text[i] == '#') {
-            while (i < n && text[i] != '\n')
+            while (i < n && text[i] != '\n' && text[i] != '\r')
                 ++i;
-            ++i;
+            i = skipLineEnd(text, i);
             ++line;
             continue;
         }
-        if (text[i] == '\n' || text[i] == '\r') {
-            if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')
-                ++i;
-            ++i;
+        if (const size_t next = skipLineEnd(text, i); next != i) {
+            i = next;
             ++line;
             continue;
         }
@@ -48,8 +60,8 @@ CsvTable parseCsv(const std::string& text)
                         ++i;
                         break;
                     }
-                    if (text[i] == '\n')
-                        ++line;
+                    if (skipLineEnd(text, i) == i + 1)
+                        ++line; // the LF of CR LF counts, and a lone CR or LF
                     value += text[i++];
                 }
                 if (i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
@@ -69,10 +81,8 @@ CsvTable parseCsv(const std::string& text)
             }
             break;
         }
-        if (i < n && text[i] == '\r')
-            ++i;
-        if (i < n && text[i] == '\n') {
-            ++i;
+        if (const size_t next = skipLineEnd(text, i); next != i) {
+            i = next;
             ++line;
         }
 

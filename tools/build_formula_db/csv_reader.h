@@ -15,6 +15,7 @@ struct CsvTable
 };
 
 // RFC 4180 CSV in UTF-8: comma separated, double quotes with "" as escape, quoted fields may span
-// lines. A record whose first character is '#' is a comment; blank lines are skipped.
+// lines; lines end with CR LF, LF or a lone CR. A record whose first character is '#' is a comment;
+// blank lines are skipped.
 // Throws std::runtime_error with the line number on malformed input.
 CsvTable parseCsv(const std::string& text);
