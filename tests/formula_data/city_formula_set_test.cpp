@@ -2,6 +2,7 @@
 
 #include "app_config.h"
 #include "app_error.h"
+#include "fixture_db_test.h"
 #include "formula_db.h"
 #include "test_config.h"
 
@@ -9,21 +10,9 @@
 
 namespace {
 
-class CityFormulaSetTest : public testing::Test
+class CityFormulaSetTest : public FixtureDbTest
 {
 protected:
-    // Opening derives the key, which takes a while: one connection serves the whole suite.
-    static void SetUpTestSuite()
-    {
-        db = new FormulaDb;
-        db->open(QStringLiteral(NIMBREL_FIXTURE_DB), QByteArray(AppConfig::DatabasePassPhrase));
-    }
-    static void TearDownTestSuite()
-    {
-        delete db;
-        db = nullptr;
-    }
-
     QStringList ids() const
     {
         QStringList list;
@@ -37,7 +26,6 @@ protected:
         LoadCityFormulas(*db, lines, QStringLiteral("某省"), city, formulas);
     }
 
-    static inline FormulaDb* db = nullptr;
     FormulaList formulas;
 };
 

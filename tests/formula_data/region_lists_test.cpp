@@ -2,6 +2,7 @@
 
 #include "app_config.h"
 #include "app_error.h"
+#include "fixture_db_test.h"
 #include "formula_db.h"
 #include "test_config.h"
 
@@ -11,22 +12,9 @@
 
 namespace {
 
-class RegionListsTest : public testing::Test
+class RegionListsTest : public FixtureDbTest
 {
 protected:
-    // Opening derives the key, which takes a while: one connection serves the whole suite.
-    static void SetUpTestSuite()
-    {
-        db = new FormulaDb;
-        db->open(QStringLiteral(NIMBREL_FIXTURE_DB), QByteArray(AppConfig::DatabasePassPhrase));
-    }
-    static void TearDownTestSuite()
-    {
-        delete db;
-        db = nullptr;
-    }
-
-    static inline FormulaDb* db = nullptr;
     PairList pairs;
     const QString province = QStringLiteral("某省");
 };
