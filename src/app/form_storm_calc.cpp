@@ -6,6 +6,7 @@
 #include "paths.h"
 #include "result_font.h"
 #include "search_combo_box.h"
+#include "segment_columns.h"
 #include "settings_store.h"
 #include "ui_services.h"
 
@@ -39,11 +40,6 @@ const int FirstRowTop = 50;
 const int EditHeight = 22;
 const int FormulaPixels = 14;
 const int ExponentPixels = 11;
-
-const char* const SegmentTitles[20] = {
-    "管段编号",       "管段长度m",       "本段面积ha",   "转输面积ha",     "重现期Y",     "汇流时间min", "管内时间min",
-    "暴雨强度L/s.ha", "径流系数",        "平均径流系数", "单位流量L/s.ha", "附加流量L/s", "设计流量L/s", "管(沟)材质",
-    "管径|沟底宽(m)", "内径mm|沟W×H(m)", "坡度‰",        "流速m/s",        "排水能力L/s", "管道坡降m"};
 
 QString later()
 {
@@ -464,9 +460,7 @@ void TFormStormCalc::FormCreate()
     // Segment table: one title per column, widths after the titles.
     SG_DetailCalc->setColumnCount(20);
     SG_DetailCalc->setRowCount(1);
-    QStringList titles;
-    for (const char* t : SegmentTitles)
-        titles << QString::fromUtf8(t);
+    const QStringList& titles = SegmentColumns::titles();
     SG_DetailCalc->setHorizontalHeaderLabels(titles);
     const QFontMetrics fm(font());
     for (int c = 0; c < 20; ++c)
