@@ -57,6 +57,8 @@ struct Command
     QSet<QString> valueOptions; // options that take a value, besides --database and --user-formulas
     QSet<QString> flags;
     bool needsDatabase = true;
+    // Usage lines of the command and its options, each with its default and unit.
+    QString help;
     std::function<int(Context&)> run;
 };
 
