@@ -3,6 +3,7 @@
 #include "app_config.h"
 #include "app_error.h"
 #include "form_my_hint.h"
+#include "form_rain_design.h"
 #include "paths.h"
 #include "result_font.h"
 #include "search_combo_box.h"
@@ -953,4 +954,14 @@ void TFormStormCalc::FormResize()
     const int reference = s.mode == 3 && !ditch ? rowBottom(3) : rowBottom(4);
     const int memoHeight = qMax(0, height - reference - 18);
     Memo_Result->setGeometry(8, height - memoHeight - 8, width - 16, memoHeight);
+}
+
+void TFormStormCalc::openRainDesign()
+{
+    if (!m_rainDesign)
+        m_rainDesign = new TFormRainDesign(m_session, this);
+    m_rainDesign->show();
+    m_rainDesign->raise();
+    m_rainDesign->activateWindow();
+    m_rainDesign->refresh();
 }

@@ -21,6 +21,7 @@ class QKeyEvent;
 class QWidget;
 class SearchComboBox;
 class TFormMyHint;
+class TFormRainDesign;
 
 // Where the window takes its data from. The program uses the defaults; tests point them at
 // fixtures and temporary folders.
@@ -46,6 +47,10 @@ public:
     bool startupDone() const { return m_startupDone; }
     bool showAreaPicture() const;
     TFormMyHint* hintWindow() const { return m_hint; }
+    TFormRainDesign* rainDesignWindow() const { return m_rainDesign; }
+
+    // 工具 menu: intensity curves and the Chicago design storm of the city shown.
+    void openRainDesign();
 
     // Shows the session's state in the widgets.
     void syncFromSession();
@@ -152,5 +157,6 @@ private:
 
     QAction* menu_ShowAreaDefine = nullptr;
     TFormMyHint* m_hint = nullptr;
+    TFormRainDesign* m_rainDesign = nullptr;
     QString m_shownResult;
 };

@@ -81,5 +81,7 @@ int usage();
 // The commands, one per file.
 Command listingCommand(const QString& name); // provinces, cities, formulas, pipes
 Command calcCommand();
+Command idfCommand();
+Command stormCommand();
 
 } // namespace Cli

@@ -40,6 +40,8 @@ QList<Command> commands()
         listingCommand(QStringLiteral("formulas")),
         listingCommand(QStringLiteral("pipes")),
         calcCommand(),
+        idfCommand(),
+        stormCommand(),
     };
 }
 
