@@ -4,6 +4,9 @@
 #include "app_error.h"
 #include "form_my_hint.h"
 #include "form_rain_design.h"
+#include "form_pipe_calc.h"
+#include "form_pipe_info.h"
+#include "form_rect_ditch_calc.h"
 #include "paths.h"
 #include "result_font.h"
 #include "search_combo_box.h"
@@ -101,7 +104,7 @@ void TFormStormCalc::buildMenu()
     file->addSeparator();
     QAction* pipeInfo = file->addAction(QStringLiteral("编辑管道参数"));
     pipeInfo->setObjectName(QStringLiteral("menu_PipeInfo"));
-    connect(pipeInfo, &QAction::triggered, this, [] { showLater(); });
+    connect(pipeInfo, &QAction::triggered, this, &TFormStormCalc::menu_PipeInfoClick);
     file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("退出"));
     exit->setObjectName(QStringLiteral("Menu_Exit"));
@@ -964,4 +967,39 @@ void TFormStormCalc::openRainDesign()
     m_rainDesign->raise();
     m_rainDesign->activateWindow();
     m_rainDesign->refresh();
+}
+
+// ---------------------------------------------------------------- tool windows
+
+void TFormStormCalc::SmallToolClick(int tag)
+{
+    if (tag == 1) {
+        if (!m_session.pipes)
+            return; // the catalogue comes with the database at start-up
+        TFormPipeCalc form(*m_session.pipes, m_session.material.items, m_session.material.selected,
+                           edits[int(Field::HengGuanPoDu)]->text(), m_session.AllData.A_雨水流量_ls, this);
+        form.exec();
+    } else if (tag == 2) {
+        TFormRectDitchCalc form(this);
+        form.exec();
+    }
+}
+
+void TFormStormCalc::menu_PipeInfoClick()
+{
+    if (!m_session.pipes)
+        return;
+    if (!m_pipeInfo) {
+        m_pipeInfo = new TFormPipeInfo(*m_session.pipes, m_session.material.items, m_session.material.selected, this);
+        connect(m_pipeInfo, &TFormPipeInfo::materialSaved, this, [this](const QString& name) {
+            // The material list shows a new material at once, and a result of the saved
+            // material is worked out again with its new values.
+            const bool shown = m_session.materialSaved(name);
+            if (shown)
+                handle([this] { m_session.MyCalcFuncMain(); });
+            else
+                syncFromSession();
+        });
+    }
+    m_pipeInfo->exec();
 }

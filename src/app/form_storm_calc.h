@@ -22,6 +22,7 @@ class QWidget;
 class SearchComboBox;
 class TFormMyHint;
 class TFormRainDesign;
+class TFormPipeInfo;
 
 // Where the window takes its data from. The program uses the defaults; tests point them at
 // fixtures and temporary folders.
@@ -58,6 +59,16 @@ public:
     void DeferredStartup();
     // Settings, database and temporary copy at the end of the run; runs once.
     void FormDestroy();
+
+public slots:
+    // 工具 menu: tag 1 "雨水管优化计算" (N12), tag 2 "矩形(梯形)明沟计算" (N13). Modal; the
+    // window is freed when it closes.
+    void SmallToolClick(int tag);
+    // 文件 menu "编辑管道参数": the editor, created at the first opening and kept.
+    void menu_PipeInfoClick();
+
+public:
+    TFormPipeInfo* pipeInfoWindow() const { return m_pipeInfo; }
 
 signals:
     void startupFinished();
@@ -159,4 +170,5 @@ private:
     TFormMyHint* m_hint = nullptr;
     TFormRainDesign* m_rainDesign = nullptr;
     QString m_shownResult;
+    TFormPipeInfo* m_pipeInfo = nullptr;
 };

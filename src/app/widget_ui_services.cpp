@@ -199,7 +199,13 @@ QString WidgetUiServices::getSaveFileName(const QString& caption, const QString&
 void WidgetUiServices::showBalloon(const QString& anchor, const QString& title, const QString& text, int timeoutMs)
 {
     QWidget* target = m_main;
-    if (m_main && !anchor.isEmpty()) {
+    // A tool window may name its controls like the main window's: look in the open dialog first.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != m_main && !anchor.isEmpty()) {
+        if (auto* found = modal->findChild<QWidget*>(anchor))
+            target = found;
+    }
+    if (target == m_main && m_main && !anchor.isEmpty()) {
         if (auto* found = m_main->findChild<QWidget*>(anchor))
             target = found;
     }

@@ -8,6 +8,7 @@
 #include "numbers.h"
 #include "paths.h"
 #include "pipe_catalog.h"
+#include "pipe_info_editor.h"
 #include "region_lists.h"
 #include "ui_services.h"
 #include "user_formula_lines.h"
@@ -885,4 +886,14 @@ void StormCalcSession::ReportTableLookup(double q)
     CalcText +=
         Fmt(QStringLiteral("      =%g*%g*%g*%g/10000"), {d.A_流量校正系数, d.A_综合径流系数, q3, d.A_汇水面积}) + CRLF;
     CalcText += Fmt(QStringLiteral("      =%g(L/s)"), {Q}) + CRLF;
+}
+
+bool StormCalcSession::materialSaved(const QString& name)
+{
+    const QString selected = material.selectedItem();
+    const int before = int(material.items.size());
+    const int at = InsertSavedMaterial(material.items, name);
+    if (material.items.size() != before && material.selected >= at)
+        ++material.selected;
+    return !selected.isEmpty() && selected == name;
 }

@@ -159,6 +159,9 @@ public:
     // Material change or inner-diameter click: recalculates (the window lays out the inputs).
     void cbb_PipeChange();
     bool materialIsDitch() const;
+    // The pipe editor saved a material: a new one joins the list at once (ahead of the ditch
+    // entries). True when it is the selected material, whose results are then out of date.
+    bool materialSaved(const QString& name);
 
     // ---- calculation ----
     TAllData AllData;

@@ -48,10 +48,9 @@ bool evaluatePipe(const PipeParams& p, double S, double c, double d, double& v, 
     return true;
 }
 
-bool diameterFound(const PipeCatalog& catalog, const QString& material, bool byInner, double flowM3s, double c,
-                   double S, double& Q, QString& prefix, double& calcDiameter, double& nominalDiameter, double& v)
+bool diameterFound(const PipeParams& p, bool byInner, double flowM3s, double c, double S, double& Q, QString& prefix,
+                   double& calcDiameter, double& nominalDiameter, double& v)
 {
-    const PipeParams p = catalog.LookupPipeParams(material);
     prefix = p.prefix;
     if (!usableLists(p))
         return false;
@@ -91,10 +90,9 @@ bool capacityFound(const PipeCatalog& catalog, const QString& material, bool byI
     return false;
 }
 
-bool slopeFound(const PipeCatalog& catalog, const QString& material, bool byInner, double nominal, double flowM3s,
-                double c, double& S, QString& prefix, double& calcDiameter, double& v, double& Q)
+bool slopeFound(const PipeParams& p, bool byInner, double nominal, double flowM3s, double c, double& S,
+                QString& prefix, double& calcDiameter, double& v, double& Q)
 {
-    const PipeParams p = catalog.LookupDbPipeParams(material);
     prefix = p.prefix;
     if (!usableLists(p))
         return false;
@@ -236,7 +234,18 @@ bool FindDiameterForSlope(const PipeCatalog& catalog, const QString& material, b
                           double& v)
 {
     try {
-        return diameterFound(catalog, material, byInner, flowM3s, c, S, Q, prefix, calcDiameter, nominalDiameter, v);
+        return diameterFound(catalog.LookupPipeParams(material), byInner, flowM3s, c, S, Q, prefix, calcDiameter,
+                             nominalDiameter, v);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool FindDiameterForSlope(const PipeParams& params, bool byInner, double flowM3s, double c, double S, double& Q,
+                          QString& prefix, double& calcDiameter, double& nominalDiameter, double& v)
+{
+    try {
+        return diameterFound(params, byInner, flowM3s, c, S, Q, prefix, calcDiameter, nominalDiameter, v);
     } catch (const std::exception&) {
         return false;
     }
@@ -257,7 +266,18 @@ bool FindSlopeForDiameter(const PipeCatalog& catalog, const QString& material, b
                           double& Q)
 {
     try {
-        return slopeFound(catalog, material, byInner, nominal, flowM3s, c, S, prefix, calcDiameter, v, Q);
+        return slopeFound(catalog.LookupPipeParams(material), byInner, nominal, flowM3s, c, S, prefix, calcDiameter, v,
+                          Q);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool FindSlopeForDiameter(const PipeParams& params, bool byInner, double nominal, double flowM3s, double c, double& S,
+                          QString& prefix, double& calcDiameter, double& v, double& Q)
+{
+    try {
+        return slopeFound(params, byInner, nominal, flowM3s, c, S, prefix, calcDiameter, v, Q);
     } catch (const std::exception&) {
         return false;
     }

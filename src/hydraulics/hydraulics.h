@@ -3,6 +3,7 @@
 #include <QString>
 
 class PipeCatalog;
+struct PipeParams;
 
 // Manning uniform flow. Units: diameters mm, pipe slopes ‰, ditch gradient a plain fraction,
 // ditch width and depth m, velocity m/s, flows m³/s except FindDitchDepth (L/s).
@@ -24,11 +25,18 @@ bool FindDiameterForSlope(const PipeCatalog& catalog, const QString& material, b
 bool PipeCapacity(const PipeCatalog& catalog, const QString& material, bool byInner, double nominal, double c, double S,
                   double& Q, QString& prefix, double& calcDiameter, double& v);
 // Smallest whole-‰ slope from 2 ‰ on at which the diameter carries flowM3s, within the velocity
-// limit (5 m/s for plastic, 10 m/s otherwise). Uses the database row only; a diameter not in
-// the list means the largest one.
+// limit (5 m/s for plastic, 10 m/s otherwise). Reads the same lookup as FindDiameterForSlope
+// (custom pipe file first), so a diameter offered from that list is the one searched; a
+// diameter not in the list means the largest one.
 bool FindSlopeForDiameter(const PipeCatalog& catalog, const QString& material, bool byInner, double nominal,
                           double flowM3s, double c, double& S, QString& prefix, double& calcDiameter, double& v,
                           double& Q);
+// The same two searches on parameters already looked up, so that a window listing the
+// diameters and the search read one and the same catalogue entry.
+bool FindDiameterForSlope(const PipeParams& params, bool byInner, double flowM3s, double c, double S, double& Q,
+                          QString& prefix, double& calcDiameter, double& nominalDiameter, double& v);
+bool FindSlopeForDiameter(const PipeParams& params, bool byInner, double nominal, double flowM3s, double c, double& S,
+                          QString& prefix, double& calcDiameter, double& v, double& Q);
 // Water depth of a ditch in whole millimetre steps (up to 1000 m) that carries flowLs.
 // Not found: false with h, v and Q set to 0.
 bool FindDitchDepth(double m, double S, double n, double b, double flowLs, double& h, double& v, double& Q);

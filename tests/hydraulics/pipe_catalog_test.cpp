@@ -306,14 +306,15 @@ INSTANTIATE_TEST_SUITE_P(Table, FindSlopeVelocityLimit,
                                          VelocityLimitCase{"焊接钢管", 200, 0.012, 10},
                                          VelocityLimitCase{"钢筋混凝土管", 300, 0.013, 10}));
 
-TEST_F(PipeCatalogTest, FindSlopeUsesDatabaseRowAndReportsExhaustionAsNotFound)
+TEST_F(PipeCatalogTest, FindSlopeReadsCustomOverrideAndReportsExhaustionAsNotFound)
 {
-    // The custom override does not reach the slope search.
-    writeCustom(QStringLiteral("[机制排水铸铁管]\nDiamter=150\nInnerDiamter=150\nCrudeRadio=0.5\nPipeType=铸铁管\n"));
+    // The slope search reads the same entry as the diameter list: the custom override, here
+    // with twice the roughness, so four times the slope.
+    writeCustom(QStringLiteral("[机制排水铸铁管]\nDiamter=150\nInnerDiamter=150\nCrudeRadio=0.026\nPipeType=铸铁管\n"));
     Sizing s;
-    ASSERT_TRUE(FindSlopeForDiameter(catalog(), QStringLiteral("机制排水铸铁管"), false, 150, fullFlow(0.013, 7.5, 150),
+    ASSERT_TRUE(FindSlopeForDiameter(catalog(), QStringLiteral("机制排水铸铁管"), false, 150, fullFlow(0.013, 7.4, 150),
                                      1, s.S, s.prefix, s.calc, s.v, s.Q));
-    EXPECT_EQ(s.S, 8);
+    EXPECT_EQ(s.S, 30);
 
     // DN20 never gets faster than 10 m/s below 10001 ‰ and never carries 1 m³/s.
     EXPECT_FALSE(
