@@ -684,7 +684,7 @@ bool TFormStormCalc::eventFilter(QObject* watched, QEvent* event)
             std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
             for (QAction* action : menu->actions()) {
                 if (action->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste")) {
-                    action->disconnect();
+                    action->disconnect(edit);
                     connect(action, &QAction::triggered, this, [this, edit] { pasteFiltered(edit, false); });
                 }
             }
