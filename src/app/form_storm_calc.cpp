@@ -17,7 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFrame>
 #include <QGridLayout>
@@ -27,15 +29,21 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <memory>
 
 namespace {
 const int RowHeight = 24; // height of btn_RepeatYear
@@ -67,15 +75,25 @@ TFormStormCalc::TFormStormCalc(const StormCalcStartup& startup, QWidget* parent)
     setObjectName(QStringLiteral("FormStormCalc"));
     setWindowTitle(QString::fromUtf8(AppConfig::ProductTitle));
 
+    // Formula choice and inputs on the left; the result box beside them, as high as the window,
+    // so that a whole calculation text fits on a 1366x768 screen without scrolling.
     auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(6, 4, 6, 6);
+    auto* columns = new QHBoxLayout(central);
+    columns->setContentsMargins(6, 4, 6, 6);
+    columns->setSpacing(6);
+    auto* left = new QWidget(central);
+    auto* layout = new QVBoxLayout(left);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     buildMenu();
-    buildUpperHalf(central);
-    buildLowerHalf(central);
+    buildUpperHalf(left);
+    buildLowerHalf(left);
     layout->addWidget(GroupBox1);
     layout->addWidget(GroupBox2, 1);
+    columns->addWidget(left, 0);
+    Memo_Result->setParent(central);
+    Memo_Result->setMinimumWidth(420);
+    columns->addWidget(Memo_Result, 1);
     setCentralWidget(central);
 
     m_session.textWidth = resultTextWidth;
@@ -83,7 +101,10 @@ TFormStormCalc::TFormStormCalc(const StormCalcStartup& startup, QWidget* parent)
 
     // The input rows have fixed places: the lower half never gets narrower than they are.
     GroupBox2->setMinimumSize(m_rex + m_rew + 12, 430);
-    resize(qMax(640, minimumSizeHint().width()), 800);
+    // 1200x700 leaves room for a title bar and a task bar on a 1366x768 screen; the result box
+    // then shows the whole text of the roof modes without scrolling.
+    resize(qMax(1200, minimumSizeHint().width()), 700);
+    restoreWindowPlacement();
     syncFromSession();
 }
 
@@ -144,6 +165,9 @@ void TFormStormCalc::buildUpperHalf(QWidget* parent)
             [this](int index) { handle([this, index] { m_session.selectCity(index); }); });
     connect(cbb_City, &SearchComboBox::aboutToShowPopup, this,
             [this] { handle([this] { m_session.cbb_CityDropDown(); }); });
+    connect(cbb_Province, &SearchComboBox::enterPressed, this,
+            [this] { handle([this] { m_session.provinceEnter(); }); });
+    connect(cbb_City, &SearchComboBox::enterPressed, this, [this] { handle([this] { m_session.cityEnter(); }); });
 
     chk_ShowMainFOnly = new QCheckBox(QStringLiteral("总公式优先，取消自动选择"), GroupBox1);
     chk_ShowMainFOnly->setObjectName(QStringLiteral("chk_ShowMainFOnly"));
@@ -256,6 +280,7 @@ QLineEdit* TFormStormCalc::inputEdit(Field field, const QString& placeholder)
     edit->setPlaceholderText(placeholder);
     edit->setAttribute(Qt::WA_InputMethodEnabled, false);
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhNoPredictiveText);
+    edit->setAcceptDrops(false); // dropped text would bypass the key filter
     edit->installEventFilter(this);
     edits[int(field)] = edit;
     return edit;
@@ -532,6 +557,11 @@ void TFormStormCalc::DeferredStartup()
     }
     m_startupDone = true;
     syncFromSession();
+    if (!s.rejectedField.isEmpty() || !s.notice.text.isEmpty()) {
+        // Shown now, the balloon would point at a window that has no place on the screen yet.
+        ui().hideBalloon();
+        showPendingBalloon(100);
+    }
     emit startupFinished();
 }
 
@@ -554,6 +584,8 @@ void TFormStormCalc::FormDestroy()
         copyFieldsToSession();
         try {
             SettingsStore::save(m_session.OptionsIniFile, m_session, menu_ShowAreaDefine->isChecked());
+            SettingsStore::saveWindowPlacement(m_session.OptionsIniFile, isMaximized() ? normalGeometry() : geometry(),
+                                               isMaximized());
         } catch (const AppError& e) {
             ui().showMessage(MsgIcon::Error, QStringLiteral("错误"), QStringLiteral("出错：") + e.message());
         }
@@ -588,6 +620,7 @@ void TFormStormCalc::handle(const std::function<void()>& work)
                          QStringLiteral("出错：") + QString::fromUtf8(e.what()));
     }
     syncFromSession();
+    showNotice();
 }
 
 void TFormStormCalc::RadioButton1Click(int mode)
@@ -608,6 +641,9 @@ void TFormStormCalc::EditRepeatYearKeyUp()
 
 bool TFormStormCalc::EditFlowKKeyPress(const QKeyEvent* event)
 {
+    // Shortcuts (select all, copy, cut, undo) type nothing; paste is filtered before this.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return true;
     switch (event->key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
@@ -640,8 +676,31 @@ bool TFormStormCalc::eventFilter(QObject* watched, QEvent* event)
     if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && edit->parent() == GroupBox2) {
         switch (event->type()) {
         case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+                pasteFiltered(edit, false);
+                return true;
+            }
             if (!EditFlowKKeyPress(static_cast<QKeyEvent*>(event)))
                 return true;
+            break;
+        case QEvent::ContextMenu: {
+            // The toolkit's menu, with its paste going through the filter.
+            std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+            for (QAction* action : menu->actions()) {
+                if (action->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste")) {
+                    action->disconnect(edit);
+                    connect(action, &QAction::triggered, this, [this, edit] { pasteFiltered(edit, false); });
+                }
+            }
+            menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) {
+                if (QGuiApplication::clipboard()->supportsSelection())
+                    pasteFiltered(edit, true);
+                return true;
+            }
             break;
         case QEvent::KeyRelease:
             if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
@@ -750,7 +809,9 @@ void TFormStormCalc::syncFromSession()
         QString shown = s.resultText;
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         Memo_Result->setPlainText(shown);
-        Memo_Result->selectAll();
+        // Unselected and from its first line: a selected text reads as something to act on.
+        Memo_Result->moveCursor(QTextCursor::Start);
+        Memo_Result->verticalScrollBar()->setValue(0);
     }
 
     applyInputLayout();
@@ -954,9 +1015,72 @@ void TFormStormCalc::FormResize()
         Panel_CalcDetail->setGeometry(6, height - panelHeight - 2, width - 12, panelHeight - 4);
         return;
     }
-    const int reference = s.mode == 3 && !ditch ? rowBottom(3) : rowBottom(4);
-    const int memoHeight = qMax(0, height - reference - 18);
-    Memo_Result->setGeometry(8, height - memoHeight - 8, width - 16, memoHeight);
+    // Modes 1 to 3: the result box stands beside the inputs (central layout).
+    Q_UNUSED(ditch);
+}
+
+// ---------------------------------------------------------------- paste, notices, placement
+
+void TFormStormCalc::pasteFiltered(QLineEdit* edit, bool selection)
+{
+    const QString text =
+        QGuiApplication::clipboard()->text(selection ? QClipboard::Selection : QClipboard::Clipboard);
+    QString kept;
+    for (const QChar c : text) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'))
+            kept += c;
+    }
+    if (kept.isEmpty())
+        return;
+    edit->insert(kept);
+    EditRepeatYearKeyUp();
+}
+
+void TFormStormCalc::showNotice()
+{
+    StormCalcSession::Notice notice = m_session.notice;
+    m_session.notice = {};
+    if (notice.text.isEmpty() || !m_session.rejectedField.isEmpty())
+        return;
+    ui().showBalloon(notice.anchor, QString(), notice.text, 5000);
+}
+
+void TFormStormCalc::showPendingBalloon(int attempts)
+{
+    const bool placed = isVisible() && windowHandle() && windowHandle()->isExposed();
+    if (!placed && attempts > 0) {
+        QTimer::singleShot(50, this, [this, attempts] { showPendingBalloon(attempts - 1); });
+        return;
+    }
+    if (!placed || m_destroyed)
+        return;
+    // One more turn of the event loop lets the window manager's move arrive.
+    QTimer::singleShot(100, this, [this] {
+        if (m_destroyed)
+            return;
+        if (!m_session.rejectedField.isEmpty())
+            handle([this] { m_session.MyCalcFuncMain(); }); // the same check, now at its field
+        else
+            showNotice();
+    });
+}
+
+void TFormStormCalc::restoreWindowPlacement()
+{
+    QRect rect;
+    bool maximized = false;
+    if (!SettingsStore::loadWindowPlacement(m_session.OptionsIniFile, rect, maximized))
+        return;
+    // A place on a screen that is no longer there keeps the default.
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect seen = screen->availableGeometry().intersected(rect);
+        if (seen.width() >= 100 && seen.height() >= 50) {
+            setGeometry(QRect(rect.topLeft(), rect.size().expandedTo(minimumSizeHint())));
+            break;
+        }
+    }
+    if (maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TFormStormCalc::openRainDesign()

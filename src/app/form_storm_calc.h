@@ -107,6 +107,13 @@ private:
     static bool EditFlowKKeyPress(const QKeyEvent* event); // true: the key may type
     void EditRepeatYearKeyUp();
     void chk_ShowMainFOnlyClick();
+    // Pasting into a number edit lets through what typing would, then recalculates.
+    void pasteFiltered(QLineEdit* edit, bool selection);
+    // The session's notice as a balloon at its control, unless a rejected field has one.
+    void showNotice();
+    // The balloon of the start-up, once the window stands at its place on the screen.
+    void showPendingBalloon(int attempts);
+    void restoreWindowPlacement();
 
     StormCalcSession m_session;
     StormCalcStartup m_startup;

@@ -1,5 +1,6 @@
 #include "app_config.h"
 #include "form_storm_calc.h"
+#include "qt_translations.h"
 #include "ui_services.h"
 #include "widget_ui_services.h"
 
@@ -43,9 +44,9 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     fixNumberFormats();
-    QApplication::setApplicationDisplayName(QString::fromUtf8(AppConfig::ProductTitle) + QLatin1Char(' ') +
-                                            QString::fromUtf8(AppConfig::MakerWebAddress));
+    // No application display name: the platform would append it to every window and dialog title.
     chooseUiFont(app);
+    loadQtTranslations(app);
 
     WidgetUiServices services;
     setUi(&services);

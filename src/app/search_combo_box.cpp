@@ -100,6 +100,15 @@ void SearchComboBox::hideEvent(QHideEvent* event)
 
 bool SearchComboBox::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(m_list->isVisible() && m_list->currentRow() >= 0)) {
+            // The toolkit would take only an exact item text; the window decides instead.
+            hideSearchList();
+            emit enterPressed();
+            return true;
+        }
+    }
     if (!m_list || !m_list->isVisible())
         return QComboBox::eventFilter(watched, event);
 

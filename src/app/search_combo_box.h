@@ -26,6 +26,8 @@ signals:
     void aboutToShowPopup();
     void textTyped(const QString& text);
     void itemPicked(int index);
+    // Enter or Return in the edit without a row of the search list chosen.
+    void enterPressed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -16,6 +16,9 @@ const QString KeyFormula = QStringLiteral("公式编号");
 const QString KeyMaterial = QStringLiteral("管材序号");
 const QString KeyDitchWidth = QStringLiteral("明沟宽");
 const QString KeyDitchRoughness = QStringLiteral("明沟粗糙系数");
+const QString KeyWindow[4] = {QStringLiteral("窗口左"), QStringLiteral("窗口上"), QStringLiteral("窗口宽"),
+                              QStringLiteral("窗口高")};
+const QString KeyMaximized = QStringLiteral("窗口最大化");
 
 struct TextKey
 {
@@ -135,6 +138,34 @@ void load(const QString& path, StormCalcSession& s, bool& showAreaPicture)
 
     const int formula = number(KeyFormula, 0);
     s.formulaSelected = formula >= 0 && formula < s.formulaItems.size() ? formula : -1;
+    s.showSelectedFormula();
+}
+
+void saveWindowPlacement(const QString& path, const QRect& normalGeometry, bool maximized)
+{
+    IniFile ini(path);
+    const int values[4] = {normalGeometry.x(), normalGeometry.y(), normalGeometry.width(), normalGeometry.height()};
+    for (int i = 0; i < 4; ++i)
+        ini.setInt(Options, KeyWindow[i], values[i]);
+    ini.setBool(Options, KeyMaximized, maximized);
+    ini.save();
+}
+
+bool loadWindowPlacement(const QString& path, QRect& normalGeometry, bool& maximized)
+{
+    const IniFile ini(path);
+    int values[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = ini.value(Options, KeyWindow[i]).trimmed().toInt(&ok);
+        if (!ok)
+            return false;
+    }
+    if (values[2] <= 0 || values[3] <= 0)
+        return false;
+    normalGeometry = QRect(values[0], values[1], values[2], values[3]);
+    maximized = ini.boolValue(Options, KeyMaximized, false);
+    return true;
 }
 
 } // namespace SettingsStore

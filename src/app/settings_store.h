@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 class StormCalcSession;
@@ -15,4 +16,9 @@ void save(const QString& path, const StormCalcSession& session, bool showAreaPic
 // Restores mode, check boxes, inputs, material, province, city and formula through the
 // session's handlers; a missing file or key leaves the defaults. Call with IsLoading set.
 void load(const QString& path, StormCalcSession& session, bool& showAreaPicture);
+
+// The main window's place and size (section OPTIONS, after the other keys): the normal
+// geometry and whether it is maximised. Load gives false when a key is missing or no number.
+void saveWindowPlacement(const QString& path, const QRect& normalGeometry, bool maximized);
+bool loadWindowPlacement(const QString& path, QRect& normalGeometry, bool& maximized);
 } // namespace SettingsStore

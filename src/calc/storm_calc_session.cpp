@@ -185,6 +185,7 @@ void StormCalcSession::LoadCityList(const QString& provinceName)
     if (province.items.isEmpty())
         return;
     BuildCityPairs(db, UserFormulaLines, provinceName, CityPairs);
+    CityPairsProvince = provinceName;
     city.setItems(CityPairs.names());
     city.text.clear();
     if (!city.items.isEmpty()) {
@@ -209,6 +210,7 @@ void StormCalcSession::cbb_CityChange()
     }
     FormulaSetCity = city.selectedItem().trimmed();
     FormulaSetProvince = province.selectedItem().trimmed();
+    lastCity = city.selectedItem();
     if (!CityPairs.containsName(FormulaSetCity))
         FormulaSetCity.clear();
     LoadCityFormulaSet();
@@ -281,6 +283,7 @@ void StormCalcSession::clearFormulaSet()
     formulaItems.clear();
     formulaSelected = -1;
     CityFormulas.clear();
+    panel.captions = {};
 }
 
 void StormCalcSession::LoadCityFormulaSet()
@@ -338,10 +341,7 @@ void StormCalcSession::LoadCityFormulaSet()
     const int calcType = autoRow.exists ? autoRow.calcType : 0;
     if (calcType == 4) {
         ComboBoxRepeatYear.setItems(RepeatYearList(CityFormulas));
-        if (!ComboBoxRepeatYear.items.isEmpty()) {
-            ComboBoxRepeatYear.select(0);
-            field(Field::RepeatYear) = ComboBoxRepeatYear.selectedItem();
-        }
+        matchRepeatYearToList();
         repeatYearListShown = true;
     }
 
@@ -365,6 +365,7 @@ void StormCalcSession::ComboBoxFormulaInCityChange()
         return;
     if (formulaSelected >= 0 && formulaSelected < formulaItems.size())
         formulaBoxHint = formulaItems.at(formulaSelected).text;
+    showSelectedFormula();
     MyCalcFuncMain();
 }
 
@@ -408,6 +409,7 @@ void StormCalcSession::RadioButton1Click(int newMode)
 {
     if (newMode < 1 || newMode > 4)
         return;
+    const QString previousP = field(Field::RepeatYear);
     mode = newMode;
     btn_StormTimeCaption = QStringLiteral("降雨历时t(分钟)：");
     btn_HengGuanPoDuCaption = QStringLiteral("排出管坡度(‰)：");
@@ -460,6 +462,9 @@ void StormCalcSession::RadioButton1Click(int newMode)
     }
     if (material.selected < 0)
         material.text.clear();
+    // The list shows the P that is used: the mode's default when offered, else the one chosen.
+    if (repeatYearListShown)
+        matchRepeatYearToList(previousP);
 
     cbb_PipeChange();
     MyCalcFuncMain();
@@ -484,6 +489,7 @@ int StormCalcSession::measure(const QString& text) const
 
 bool StormCalcSession::CheckInputField(Field f, double& value, bool zeroForbidden, const QString& fieldName)
 {
+    rejectedField.clear();
     bool ok = parseNumber(field(f), value);
     if (ok && zeroForbidden && value == 0)
         ok = false;
@@ -495,6 +501,7 @@ bool StormCalcSession::CheckInputField(Field f, double& value, bool zeroForbidde
             ok = std::log10(value) > 0;
     }
     if (!ok) {
+        rejectedField = fieldEditName(f);
         ui().showBalloon(fieldEditName(f), QString(),
                          QStringLiteral("出错：") + fieldName + QStringLiteral("数值有误，请检查！"), 5000);
         return false;
@@ -505,6 +512,7 @@ bool StormCalcSession::CheckInputField(Field f, double& value, bool zeroForbidde
 void StormCalcSession::MyCalcFuncMain()
 {
     ui().hideBalloon();
+    rejectedField.clear();
     resultText.clear();
     panel.leftVisible = true;
     panel.unitVisible = true;
@@ -896,4 +904,86 @@ bool StormCalcSession::materialSaved(const QString& name)
     if (material.items.size() != before && material.selected >= at)
         ++material.selected;
     return !selected.isEmpty() && selected == name;
+}
+
+// ---------------------------------------------------------------- what is shown is what is used
+
+void StormCalcSession::showSelectedFormula()
+{
+    TFormulaObject* f =
+        formulaSelected >= 0 && formulaSelected < formulaItems.size() ? formulaItems.at(formulaSelected).record : nullptr;
+    panel.captions = f ? BuildFormulaText(*f) : FormulaCaptions{};
+}
+
+void StormCalcSession::matchRepeatYearToList(const QString& fallback)
+{
+    const QStringList& items = ComboBoxRepeatYear.items;
+    if (items.isEmpty())
+        return;
+    auto indexOf = [&items](const QString& text) {
+        double p = 0, v = 0;
+        if (!parseNumber(text, p))
+            return -1;
+        for (int i = 0; i < items.size(); ++i) {
+            if (parseNumber(items.at(i), v) && v == p)
+                return i;
+        }
+        return -1;
+    };
+    int index = indexOf(field(Field::RepeatYear));
+    if (index < 0 && !fallback.isNull())
+        index = indexOf(fallback);
+    if (index < 0) {
+        index = 0;
+        notice = {QStringLiteral("ComboBoxRepeatYear"),
+                  QStringLiteral("提示：%1-%2的公式只适用于重现期 %3 年，重现期P已改为%4年")
+                      .arg(FormulaSetProvince, FormulaSetCity, items.join(QStringLiteral("、")), items.first())};
+    }
+    ComboBoxRepeatYear.select(index);
+    field(Field::RepeatYear) = items.at(index);
+}
+
+void StormCalcSession::provinceEnter()
+{
+    if (province.selected >= 0)
+        return;
+    const QString typed = province.text.trimmed();
+    const int exact = int(province.items.indexOf(typed));
+    if (exact >= 0 || province.items.size() == 1) {
+        selectProvince(qMax(exact, 0));
+        return;
+    }
+    if (!typed.isEmpty() && !province.items.isEmpty()) {
+        province.dropDown = true;
+        return;
+    }
+    // Nothing matches: the province whose cities are listed comes back, the city box as it is.
+    province.items = ProvincePairs.names();
+    province.select(int(province.items.indexOf(CityPairsProvince)));
+    if (province.selected < 0)
+        return;
+    FormulaSetProvince = CityPairsProvince;
+    FormulaSetCity = city.selectedItem().trimmed();
+    if (!CityPairs.containsName(FormulaSetCity))
+        FormulaSetCity.clear();
+}
+
+void StormCalcSession::cityEnter()
+{
+    if (city.selected >= 0)
+        return;
+    const QString typed = city.text.trimmed();
+    const int exact = int(city.items.indexOf(typed));
+    if (exact >= 0 || city.items.size() == 1) {
+        selectCity(qMax(exact, 0));
+        return;
+    }
+    if (!typed.isEmpty() && !city.items.isEmpty()) {
+        city.dropDown = true;
+        return;
+    }
+    city.items = CityPairs.names();
+    const int last = int(city.items.indexOf(lastCity));
+    if (last >= 0)
+        selectCity(last);
 }

@@ -189,6 +189,31 @@ public:
     void AppendFormulaSection();
     void ReportTableLookup(double q);
 
+    // ---- keeping what the window shows and what is calculated together ----
+    // Edit of the field whose check failed in the last calculation ("": none failed).
+    QString rejectedField;
+    // A hint the window shows at a control after the event that raised it (the calculations in
+    // between would hide it at once); empty text: none.
+    struct Notice
+    {
+        QString anchor; // object name of the control
+        QString text;
+    };
+    Notice notice;
+    QString CityPairsProvince; // province whose cities the city box lists
+    QString lastCity;          // the city last selected from the list
+
+    // Draws the selected formula item's formula in the panel, whatever the inputs hold (the
+    // placeholder of an automatic city: empty captions until the calculation chooses).
+    void showSelectedFormula();
+    // A city with a return-period list: P stays when the list holds it (or else `fallback`);
+    // otherwise the first entry is taken and a notice says so.
+    void matchRepeatYearToList(const QString& fallback = {});
+    // Enter in a region box: the item that matches is taken; none brings the last valid
+    // selection back; several leave the list open to choose from.
+    void provinceEnter();
+    void cityEnter();
+
 private:
     void clearFormulaSet();
     void buildFormulaCaptions();

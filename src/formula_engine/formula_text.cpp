@@ -29,7 +29,32 @@ bool is(QChar c, char16_t lower)
     return c.unicode() == lower || c.unicode() == lower - (u'a' - u'A');
 }
 
+// A P that opens an operand, "(P" or P at the start, got a "*" that nothing precedes; the
+// evaluator cannot read "(*P", so the sign goes again ("5544(P^0.3-0.42)" is a free-form text).
+// After a letter ("lg(*P") it stays for the logarithm step.
+QString dropOpeningMultiply(QString s)
+{
+    for (qsizetype i = 0; i + 1 < s.size(); ++i) {
+        if (s.at(i) != u'*' || !is(s.at(i + 1), u'p'))
+            continue;
+        const bool opening = i == 0 || (s.at(i - 1) == u'(' && (i < 2 || !s.at(i - 2).isLetter()));
+        if (opening)
+            s.remove(i, 1);
+    }
+    return s;
+}
+
 } // namespace
+
+bool HasNumberGluedToVariable(const QString& coefficient)
+{
+    for (qsizetype i = 1; i < coefficient.size(); ++i) {
+        const QChar before = coefficient.at(i - 1);
+        if ((before.isDigit() || before == u'.') && (is(coefficient.at(i), u'p') || is(coefficient.at(i), u't')))
+            return true;
+    }
+    return false;
+}
 
 QString RewriteForEvaluator(const QString& expression)
 {
@@ -54,6 +79,10 @@ QString RewriteForEvaluator(const QString& expression)
         }
     }
     s.truncate(n);
+    if (s.startsWith(u'*') || s.contains(QLatin1String("(*"))) {
+        s = dropOpeningMultiply(std::move(s));
+        n = s.size();
+    }
 
     // Logarithms of P become the g operator: "lg*P" -> "(10gP)", "lg(*P" -> "10g(P", "ln*P" -> "(egP)"
     // (letters in either case). No replacement can make or break a match of another, so one pass

@@ -23,5 +23,9 @@ FormulaCaptions BuildFormulaText(TFormulaObject& f);
 // turned into the g operator ("10gP", "egP").
 QString RewriteForEvaluator(const QString& expression);
 
+// True when a digit or point stands directly before P or t ("1P", "0.8t"): the letter is later
+// replaced by a number and the two run together.
+bool HasNumberGluedToVariable(const QString& coefficient);
+
 // Text without leading and trailing blanks and control characters.
 QString TrimBlanks(const QString& text);

@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "session_fixture.h"
 
 #include "app_config.h"
@@ -156,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
         Rejection{"北京", Field::StormTime, "0", "[降雨历时t(分钟)]"},
         Rejection{"北京", Field::HengGuanPoDu, "", "[排出管坡度(‰)]"}, Rejection{"北京", Field::FlowArea, "-500", ""},
         Rejection{"北京", Field::FlowArea, "1,5", "[汇水面积F]"}, Rejection{"北京", Field::PipeNum, "0", "[管道数量]"},
-        Rejection{"北京", Field::FlowK, ".", "[流量校正系数k]"}));
+        Rejection{"北京", Field::FlowK, ".", "[流量校正系数k]"}),
+    [](const auto& info) { return CaseName(info.index, QString::fromUtf8(info.param.city) + QLatin1Char('_') + fieldEditName(info.param.field) + QLatin1Char('_') + QString::fromUtf8(info.param.text)); });
 
 TEST_F(SessionTest, FieldNamesFollowTheModeCaptions)
 {
@@ -305,8 +307,10 @@ TEST_F(SessionTest, ReturnPeriodListForOneFormulaPerPeriod)
     openCity("自动省", "列表市");
     EXPECT_TRUE(s.repeatYearListShown);
     EXPECT_EQ(s.ComboBoxRepeatYear.items, QStringList({"2", "5", "10"}));
-    EXPECT_EQ(s.ComboBoxRepeatYear.selected, 0);
-    EXPECT_EQ(s.field(Field::RepeatYear), "2");
+    // the design P of 5 is offered, so it stays
+    EXPECT_EQ(s.ComboBoxRepeatYear.selected, 1);
+    EXPECT_EQ(s.field(Field::RepeatYear), "5");
+    EXPECT_TRUE(s.notice.text.isEmpty());
     s.ComboBoxRepeatYearChange(2);
     EXPECT_EQ(s.field(Field::RepeatYear), "10");
     EXPECT_EQ(s.formulaSelected, 2);

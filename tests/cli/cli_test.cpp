@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,4 +87,61 @@ TEST(Cli, RejectedInputAndErrorsExitNonZero)
     const CliRun none = cli({"calc", "--province", "自动省", "--city", "条件市", "-P", "1"});
     EXPECT_EQ(none.code, 1);
     EXPECT_EQ(none.err.trimmed(), "没有对应的公式");
+}
+
+TEST(Cli, HelpShowsEveryCommandAndOptionWithItsDefault)
+{
+    const CliRun all = cli({"--help"});
+    EXPECT_EQ(all.code, 0);
+    EXPECT_TRUE(all.err.isEmpty()) << all.err.toStdString();
+    EXPECT_EQ(cli({"-h"}).out, all.out);
+    EXPECT_EQ(cli({"help"}).out, all.out);
+    for (const char* command : {"provinces", "cities 省", "formulas 省 市", "pipes", "calc --province 省"})
+        EXPECT_TRUE(all.out.contains(QStringLiteral("\n  ") + QString::fromUtf8(command))) << command;
+
+    const CliRun calc = cli({"calc", "--help"});
+    EXPECT_EQ(calc.code, 0);
+    EXPECT_EQ(cli({"help", "calc"}).out, calc.out);
+    EXPECT_TRUE(all.out.contains(QStringLiteral("    --no-inner ")));
+    // One block per option, each with its default (or "required") in both languages.
+    const QString options = calc.out.section(QStringLiteral("公共选项"), 0, 0);
+    QStringList blocks;
+    for (const QString& line : options.split('\n')) {
+        if (line.startsWith(QStringLiteral("    -")))
+            blocks << line;
+        else if (!blocks.isEmpty() && line.startsWith(QStringLiteral("      ")))
+            blocks.last() += line;
+    }
+    for (const char* option : {"--province", "--city", "--formula", "--mode", "-P", "-t", "-F", "--psi", "-k", "-n",
+                               "--material", "--no-inner", "--slope", "--hanging-slope", "--ditch-width",
+                               "--ditch-roughness", "--side-slope", "--main-formula-only"}) {
+        const auto block = std::find_if(blocks.cbegin(), blocks.cend(), [option](const QString& b) {
+            return b.startsWith(QStringLiteral("    ") + QString::fromUtf8(option) + QLatin1Char(' '));
+        });
+        ASSERT_NE(block, blocks.cend()) << option;
+        EXPECT_TRUE((block->contains(QStringLiteral("默认")) && block->contains(QStringLiteral("default"))) ||
+                    (block->contains(QStringLiteral("必需")) && block->contains(QStringLiteral("required"))))
+            << block->toStdString();
+    }
+    EXPECT_TRUE(calc.out.contains(QStringLiteral("--database 文件")));
+}
+
+TEST(Cli, WrongUsageIsNamedInChinese)
+{
+    const CliRun missing = cli({"calc", "--city", "北京"});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_TRUE(missing.out.isEmpty());
+    EXPECT_TRUE(missing.err.startsWith(QStringLiteral("出错：calc 命令缺少选项 --province"))) << missing.err.toStdString();
+
+    const CliRun unknown = cli({"calc", "--province", "北京", "--city", "北京", "--colour", "red"});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_TRUE(unknown.err.startsWith(QStringLiteral("出错：calc 命令没有选项 --colour"))) << unknown.err.toStdString();
+
+    const CliRun mode = cli({"calc", "--province", "北京", "--city", "北京", "--mode", "4"});
+    EXPECT_EQ(mode.code, 2);
+    EXPECT_TRUE(mode.err.startsWith(QStringLiteral("出错：--mode 只能是"))) << mode.err.toStdString();
+
+    const CliRun command = cli({"cacl"});
+    EXPECT_EQ(command.code, 2);
+    EXPECT_TRUE(command.err.startsWith(QStringLiteral("出错：没有命令 cacl\n用法："))) << command.err.toStdString();
 }

@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "city_formula_set.h"
 
 #include "app_config.h"
@@ -119,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, CityFormulaSetBadLineTest,
                                          BadLineCase{"50003|别省", "字段不足"},
                                          BadLineCase{"50003|某省|某市|4369|917|0.6||8", "9"},
                                          BadLineCase{"50003|某省|某市|q|917|0.6||8|0.65", "“q”"},
-                                         BadLineCase{"50003|某省|某市||917|0.6||8|0.65", "不是整数"}));
+                                         BadLineCase{"50003|某省|某市||917|0.6||8|0.65", "不是整数"}),
+    [](const auto& info) { return CaseName(info.index, info.param.line); });
 
 TEST_F(CityFormulaSetTest, BadLineOfOtherCityWithEnoughFieldsIsIgnored)
 {

@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "pair_list.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, PairListSearchTest,
                                          SearchCase{"cq", Names({"重庆"})}, SearchCase{"重", {}}, // 重 gives Z
                                          SearchCase{"a", Names({"A区"})}, SearchCase{"bjx", {}}, // longer than initials
                                          SearchCase{"x", {}},
-                                         SearchCase{"", Names({"A区", "北京", "重庆", "广东", "广西", "贵州"})}));
+                                         SearchCase{"", Names({"A区", "北京", "重庆", "广东", "广西", "贵州"})}),
+    [](const auto& info) { return CaseName(info.index, info.param.typed); });
 
 TEST(SearchKey, UpperCasesOnlyLatinLetters)
 {

@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "pair_list.h"
 #include "pinyin.h"
 
@@ -32,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Names, PinyinInitialsTest,
                                          InitialsCase{"亍", "C"},           // second level, row D8
                                          InitialsCase{"齄", "Z"},           // last code of the second level
                                          InitialsCase{"饣", " "},           // E2BB: a space entry
-                                         InitialsCase{"北京a", "BJa"}, InitialsCase{"", ""}));
+                                         InitialsCase{"北京a", "BJa"}, InitialsCase{"", ""}),
+    [](const auto& info) { return CaseName(info.index, info.param.name); });
 
 TEST(PinyinInitials, GbkExtensionCharacterAddsNothingAndKeepsTheNextInPlace)
 {
@@ -76,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CodeCase{0xB0, 0xFF, 0}, CodeCase{0xD8, 0xA1, 'C'}, CodeCase{0xD8, 0xA2, 'J'},
                     CodeCase{0xE2, 0xBB, ' '}, CodeCase{0xEC, 0xEA, ' '}, CodeCase{0xF2, 0xAE, ' '},
                     CodeCase{0xF7, 0xFE, 'Z'}, CodeCase{0xD8, 0xA0, 0}, CodeCase{0xF7, 0xFF, 0},
-                    CodeCase{0xF8, 0xA1, 0}, CodeCase{0xA3, 0xA8, 0}, CodeCase{0xAF, 0xA1, 0}));
+                    CodeCase{0xF8, 0xA1, 0}, CodeCase{0xA3, 0xA8, 0}, CodeCase{0xAF, 0xA1, 0}),
+    [](const auto& info) { return CaseName(info.index, QStringLiteral("%1%2").arg(info.param.lead, 2, 16, QLatin1Char('0')).arg(info.param.trail, 2, 16, QLatin1Char('0'))); });
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "app_error.h"
 #include "condition.h"
 
@@ -46,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         HoldsCase{"T≥10|T<20", 1, 15, true}, HoldsCase{"T≥10|T<20", 1, 20, false}, HoldsCase{"T>5", 1, 5, false},
         HoldsCase{"P>1|T>5", 2, 10, true}, HoldsCase{"P>1|T>5", 2, 5, false},
         // a term without a known test counts nothing
-        HoldsCase{"X=5", 5, 5, false}));
+        HoldsCase{"X=5", 5, 5, false}),
+    [](const auto& info) { return CaseName(info.index, QString::fromUtf8(info.param.condition) + QStringLiteral("_P%1_t%2").arg(info.param.P).arg(info.param.t)); });
 
 TEST(FormulaChoice, UnreadableTermNumbersThrow)
 {

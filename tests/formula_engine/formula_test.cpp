@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "app_error.h"
 #include "formula.h"
 
@@ -59,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"2^0.5^2", 2}, ValueCase{"1/1e300/1e300", 0},
         // worked example after rewrite and substitution, P = 5, t = 5
         ValueCase{"2001*(1+0.811*(10g5))/(5+8)^(0.711)",
-                  2001 * (1 + 0.811 * std::log10(5.0)) / std::pow(13.0, 0.711)}));
+                  2001 * (1 + 0.811 * std::log10(5.0)) / std::pow(13.0, 0.711)}),
+    [](const auto& info) { return CaseName(info.index, info.param.expression); });
 
 TEST(Formula, NumbersBeyondTheDoubleRange)
 {
@@ -126,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"1e308*10", nullptr}, ErrorCase{"1e308+1e308", nullptr}, ErrorCase{"0-1e308-1e308", nullptr},
         ErrorCase{"1e300/(1/1e300)", nullptr}, ErrorCase{"10^400", nullptr}, ErrorCase{"2^2147483647", nullptr},
         ErrorCase{"0.5^(0-2147483647)", nullptr}, ErrorCase{"10^1e10", nullptr}, ErrorCase{"(0-2)^1e10", nullptr},
-        ErrorCase{"0^(0-1e10)", nullptr}));
+        ErrorCase{"0^(0-1e10)", nullptr}),
+    [](const auto& info) { return CaseName(info.index, info.param.expression); });
 
 // The stack-underflow and floating-point errors carry a Chinese description of their own.
 TEST(Formula, FaultMessagesDifferFromParserMessages)

@@ -282,6 +282,24 @@ TEST(FormulaText, FreeFormValues)
     f.a1c = QStringLiteral("2");
     BuildFormulaText(f);
     EXPECT_DOUBLE_EQ(evaluate(f, 100, 10), 10);
+
+    // a P that opens a bracket, as in 上海's old formula, is read as P
+    f.c = QStringLiteral("5544(P^0.3-0.42)");
+    f.a1c = QStringLiteral("(t+10+7*lgP)^(0.82+0.07*lgP)");
+    BuildFormulaText(f);
+    EXPECT_EQ(f.A_显示公式, QStringLiteral("q=5544(P^0.3-0.42)/(t+10+7*lgP)^(0.82+0.07*lgP) (L/s.ha)"));
+    const double lg5 = std::log10(5.0);
+    EXPECT_NEAR(evaluate(f, 5, 10), 5544 * (std::pow(5.0, 0.3) - 0.42) / std::pow(20 + 7 * lg5, 0.82 + 0.07 * lg5),
+                1e-9);
+    EXPECT_EQ(RewriteForEvaluator(QStringLiteral("P+(P)")), QStringLiteral("p+(p)"));
+}
+
+TEST(FormulaText, NumberGluedToVariable)
+{
+    for (const char* glued : {"1P", "5544*(1P^0.3-0.42)", "0.8t", "12.8p^0.076", "2.T"})
+        EXPECT_TRUE(HasNumberGluedToVariable(QString::fromUtf8(glued))) << glued;
+    for (const char* apart : {"P", "0.953lgP", "12.8(P^0.076)", "(t+10+7*lgP)", "0.8*T", "1.5", ""})
+        EXPECT_FALSE(HasNumberGluedToVariable(QString::fromUtf8(apart))) << apart;
 }
 
 TEST(FormulaText, UnusableFormulasFailAtEvaluation)

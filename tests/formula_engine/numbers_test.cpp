@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "app_error.h"
 #include "numbers.h"
 
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Numbers, Rounding,
                                            RoundCase{0, 2.5, 3, "3"}, RoundCase{4, 0.12345, 0.1235, "0.1235"},
                                            RoundCase{2, -0.001, 0, "0.00"}, RoundCase{3, 506.2345, 506.235, "506.235"},
                                            RoundCase{2, 1e15, 1e15, "1000000000000000.00"},
-                                           RoundCase{1, 0.05, 0.1, "0.1"}, RoundCase{2, 0, 0, "0.00"}));
+                                           RoundCase{1, 0.05, 0.1, "0.1"}, RoundCase{2, 0, 0, "0.00"}),
+    [](const auto& info) { return CaseName(info.index, QStringLiteral("%1_%2").arg(info.param.n).arg(info.param.x, 0, 'g', 17)); });
 
 TEST(Numbers, RoundHalfUpStaysFinite)
 {
@@ -77,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Numbers, ShortForm,
                                            TextCase{-0.000001, "0"}, TextCase{0.000004, "0"},
                                            TextCase{100000, "100000"}, TextCase{1e20, "100000000000000000000"},
                                            TextCase{2.000001, "2"}, TextCase{0.1 + 0.2, "0.3"},
-                                           TextCase{4.56789e-3, "0.00457"}));
+                                           TextCase{4.56789e-3, "0.00457"}),
+    [](const auto& info) { return CaseName(info.index, info.param.x); });
 
 class GeneralForm : public ::testing::TestWithParam<TextCase>
 {
@@ -97,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{0.0000123, "0.0000123"}, TextCase{9e-6, "9E-6"}, TextCase{1.5e-6, "1.5E-6"},
                       TextCase{-1.5e-6, "-1.5E-6"}, TextCase{123456789012345, "123456789012345"},
                       TextCase{1e15, "1E15"}, TextCase{1.23e20, "1.23E20"}, TextCase{999999999999999.9, "1E15"},
-                      TextCase{506.23456789012345, "506.234567890123"}, TextCase{1e-300, "1E-300"}));
+                      TextCase{506.23456789012345, "506.234567890123"}, TextCase{1e-300, "1E-300"}),
+    [](const auto& info) { return CaseName(info.index, info.param.x); });
 
 TEST(Numbers, FixedTwoDecimals)
 {

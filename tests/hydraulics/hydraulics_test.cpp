@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "app_error.h"
 #include "hydraulics.h"
 
@@ -123,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ExtractNumberTable,
                          testing::Values(ExtractCase{"dn110", 110}, ExtractCase{"DN100", 100},
                                          ExtractCase{"D159×4.5", 159}, ExtractCase{"d200.5mm", 200.5},
                                          ExtractCase{"管径 300", 300}, ExtractCase{"无数字", 0}, ExtractCase{"", 0},
-                                         ExtractCase{"de.75", 75}));
+                                         ExtractCase{"de.75", 75}),
+    [](const auto& info) { return CaseName(info.index, info.param.text); });
 
 TEST(ExtractNumber, RunThatIsNoNumberThrows)
 {

@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "app_config.h"
 #include "formula_db.h"
 #include "hydraulics.h"
@@ -304,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FindSlopeVelocityLimit,
                                          VelocityLimitCase{"HDPE双壁波纹管", 300, 0.01, 5},
                                          VelocityLimitCase{"机制排水铸铁管", 100, 0.013, 10},
                                          VelocityLimitCase{"焊接钢管", 200, 0.012, 10},
-                                         VelocityLimitCase{"钢筋混凝土管", 300, 0.013, 10}));
+                                         VelocityLimitCase{"钢筋混凝土管", 300, 0.013, 10}),
+    [](const auto& info) { return CaseName(info.index, QString::fromUtf8(info.param.material) + QString::number(info.param.diameter)); });
 
 TEST_F(PipeCatalogTest, FindSlopeReadsCustomOverrideAndReportsExhaustionAsNotFound)
 {

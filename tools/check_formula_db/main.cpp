@@ -139,6 +139,14 @@ void checkFormula(const Formula& f, const std::optional<AutoCity>& autoCity)
         problem(label(f) + QStringLiteral("：条件“%1”不符合格式").arg(cond));
         return;
     }
+    // "1P" or "0.8t" turns into one number when P or t is replaced: "1P" with P = 5 reads 15.
+    const std::pair<const char*, const QString*> coefficients[] = {
+        {"a1", &f.obj.a1}, {"c", &f.obj.c}, {"a1c", &f.obj.a1c}, {"b", &f.obj.b}, {"n", &f.obj.n}};
+    for (const auto& [name, text] : coefficients) {
+        if (HasNumberGluedToVariable(*text))
+            problem(label(f) + QStringLiteral("：%1“%2”中数字紧接变量 P 或 t，请用乘号或括号分开")
+                                   .arg(QLatin1String(name), *text));
+    }
     const int type = f.obj.Formula_Type;
     const int unit = type & 0x30;
     if (unit == 0 || (type & 0x03) == 0 || (TrimBlanks(f.obj.a1) != QLatin1String("@") && (type & 0x300) == 0) ||

@@ -40,9 +40,7 @@ void ConsoleUi::showBalloon(const QString&, const QString&, const QString& text,
 
 int usage()
 {
-    err() << "usage: stormcalc-cli provinces | cities 省 | formulas 省 市 | pipes | calc --province 省 --city 市 "
-             "[options]  (see the README)"
-          << Qt::endl;
+    err() << "用法：stormcalc-cli <命令> [选项]；stormcalc-cli --help 列出全部命令和选项" << Qt::endl;
     return 2;
 }
 
@@ -54,14 +52,15 @@ bool parseOptions(const Command& command, const QStringList& args, Options& o)
                                 || (command.needsDatabase && commonValueOptions().contains(a));
         if (takesValue) {
             if (i + 1 >= args.size()) {
-                err() << a << " needs a value" << Qt::endl;
+                err() << "出错：选项 " << a << " 缺少取值" << Qt::endl;
                 return false;
             }
             o.values.insert(a, args.at(++i));
         } else if (command.flags.contains(a)) {
             o.flags.insert(a);
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1 && !a.at(1).isDigit()) {
-            err() << "unknown option " << a << Qt::endl;
+            err() << "出错：" << command.name << " 命令没有选项 " << a << "（stormcalc-cli " << command.name
+                  << " --help 列出它的选项）" << Qt::endl;
             return false;
         } else {
             o.positional << a;

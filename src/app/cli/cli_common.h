@@ -57,8 +57,12 @@ struct Command
     QSet<QString> valueOptions; // options that take a value, besides --database and --user-formulas
     QSet<QString> flags;
     bool needsDatabase = true;
-    // Usage lines of the command and its options, each with its default and unit.
+    // Usage lines of the command and its options, each with its default and unit: the first
+    // line is the synopsis ("calc --province 省 --city 市 [选项]"), the next ones describe the
+    // command and then one option each ("    --mode 1|2|3   …；默认 1 / …; default 1"), in
+    // Chinese and English. Options of the table missing here are listed by name.
     QString help;
+    QStringList required; // value options the command cannot run without
     std::function<int(Context&)> run;
 };
 
@@ -77,6 +81,11 @@ bool selectRegion(StormCalcSession& s, const QString& provinceName, const QStrin
 
 // Prints the short usage and returns the exit code for bad usage.
 int usage();
+
+// The help of every command, or of one, on standard output; returns 0.
+int printHelp(const QList<Command>& commands, const Command* only = nullptr);
+// "出错：缺少选项 …" for the first required option that is missing; false then.
+bool requiredOptionsGiven(const Command& command, const Options& options);
 
 // The commands, one per file.
 Command listingCommand(const QString& name); // provinces, cities, formulas, pipes

@@ -39,6 +39,28 @@ int listFormulas(StormCalcSession& s)
     return 0;
 }
 
+QString synopsis(const QString& name)
+{
+    if (name == QLatin1String("cities"))
+        return QStringLiteral("cities 省");
+    if (name == QLatin1String("formulas"))
+        return QStringLiteral("formulas 省 市");
+    return name;
+}
+
+QString helpOf(const QString& name)
+{
+    if (name == QLatin1String("provinces"))
+        return QStringLiteral("provinces\n    列出省份，次序与主窗口的省份框相同 / lists the provinces in the order of the window's box\n");
+    if (name == QLatin1String("cities"))
+        return QStringLiteral("cities 省\n    列出一个省的城市 / lists the cities of a province\n");
+    if (name == QLatin1String("formulas"))
+        return QStringLiteral("formulas 省 市\n    列出一个城市的公式及其适用条件 / lists a city's formulas with their conditions\n");
+    if (name == QLatin1String("pipes"))
+        return QStringLiteral("pipes\n    列出管道材质，次序与主窗口的材质框相同 / lists the pipe materials in the window's order\n");
+    return name;
+}
+
 int runListing(const QString& name, Context& c)
 {
     StormCalcSession& s = c.session;
@@ -63,7 +85,8 @@ int runListing(const QString& name, Context& c)
             out() << material << "\n";
         return 0;
     }
-    return usage();
+    err() << "出错：" << name << " 命令的参数不对；用法：stormcalc-cli " << synopsis(name) << Qt::endl;
+    return 2;
 }
 
 } // namespace
@@ -72,6 +95,7 @@ Command listingCommand(const QString& name)
 {
     Command c;
     c.name = name;
+    c.help = helpOf(name);
     c.run = [name](Context& context) { return runListing(name, context); };
     return c;
 }

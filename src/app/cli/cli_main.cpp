@@ -5,9 +5,10 @@
 //   stormcalc-cli formulas 省 市
 //   stormcalc-cli pipes
 //   stormcalc-cli calc --province 省 --city 市 [--formula N] [-P 5] [-t 5] [--mode 1|2|3] [-F 500]
-//                 [--psi 0.65] [-k 1] [-n 1] [--main-formula-only] [--material NAME] [--inner]
-//                 [--slope 10] [--hanging-slope 10] [--ditch-width 0.4] [--ditch-roughness 0.013]
-//                 [--side-slope 2]
+//                 [--psi 1.00] [-k 1.0] [-n 1] [--main-formula-only] [--material NAME] [--no-inner]
+//                 [--slope 10.0] [--hanging-slope 10.0] [--ditch-width 0.40] [--ditch-roughness 0.013]
+//                 [--side-slope 2.0]
+//   stormcalc-cli --help | -h | help [命令] | <命令> --help
 // Common options: --database FILE (default: the built-in database), --user-formulas FILE
 // (default: 自定义暴雨强度公式.txt beside the program).
 //
@@ -79,11 +80,23 @@ int main(int argc, char* argv[])
         return usage();
     const QString name = args.takeFirst();
     const QList<Command> all = commands();
-    const auto command = std::find_if(all.cbegin(), all.cend(), [&](const Command& c) { return c.name == name; });
-    if (command == all.cend())
+    auto find = [&all](const QString& n) {
+        return std::find_if(all.cbegin(), all.cend(), [&n](const Command& c) { return c.name == n; });
+    };
+    const bool helpWord = name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help");
+    const bool helpOfOne = helpWord && !args.isEmpty() && !args.first().startsWith(QLatin1Char('-'));
+    if (helpWord && !helpOfOne)
+        return printHelp(all);
+    const QString commandName = helpOfOne ? args.first() : name;
+    const auto command = find(commandName);
+    if (command == all.cend()) {
+        err() << "出错：没有命令 " << commandName << Qt::endl;
         return usage();
+    }
+    if (helpWord || args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h")))
+        return printHelp(all, &*command);
     Options o;
-    if (!parseOptions(*command, args, o))
+    if (!parseOptions(*command, args, o) || !requiredOptionsGiven(*command, o))
         return 2;
 
     ConsoleUi console;
