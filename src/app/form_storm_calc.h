@@ -20,6 +20,7 @@ class QTableWidget;
 class QKeyEvent;
 class QWidget;
 class SearchComboBox;
+class DetailPanel;
 class TFormMyHint;
 
 // Where the window takes its data from. The program uses the defaults; tests point them at
@@ -46,6 +47,8 @@ public:
     bool startupDone() const { return m_startupDone; }
     bool showAreaPicture() const;
     TFormMyHint* hintWindow() const { return m_hint; }
+    // The segment table of mode 4 with its buttons, menu and dialogs.
+    DetailPanel* detailPanel() const { return m_detail; }
 
     // Shows the session's state in the widgets.
     void syncFromSession();
@@ -153,4 +156,5 @@ private:
     QAction* menu_ShowAreaDefine = nullptr;
     TFormMyHint* m_hint = nullptr;
     QString m_shownResult;
+    DetailPanel* m_detail = nullptr;
 };

@@ -200,7 +200,15 @@ void WidgetUiServices::showBalloon(const QString& anchor, const QString& title, 
 {
     QWidget* target = m_main;
     if (m_main && !anchor.isEmpty()) {
-        if (auto* found = m_main->findChild<QWidget*>(anchor))
+        // A dialog in front may hold a control of the same name as the main window.
+        QWidget* found = nullptr;
+        for (QWidget* window : {QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+            if (!found && window && window != m_main)
+                found = window->findChild<QWidget*>(anchor);
+        }
+        if (!found)
+            found = m_main->findChild<QWidget*>(anchor);
+        if (found)
             target = found;
     }
     if (!m_balloon)

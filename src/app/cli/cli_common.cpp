@@ -41,7 +41,7 @@ void ConsoleUi::showBalloon(const QString&, const QString&, const QString& text,
 int usage()
 {
     err() << "usage: stormcalc-cli provinces | cities 省 | formulas 省 市 | pipes | calc --province 省 --city 市 "
-             "[options]  (see the README)"
+             "[options] | detail INPUT --province 省 --city 市 [options]  (see the README)"
           << Qt::endl;
     return 2;
 }

@@ -8,6 +8,8 @@
 //                 [--psi 0.65] [-k 1] [-n 1] [--main-formula-only] [--material NAME] [--inner]
 //                 [--slope 10] [--hanging-slope 10] [--ditch-width 0.4] [--ditch-roughness 0.013]
 //                 [--side-slope 2]
+//   stormcalc-cli detail INPUT --province 省 --city 市 [--recheck] [--save OUT.txt] [--formula N] [-t 10]
+//                 [--slope 3] [--inner] [--material NAME] [--main-formula-only]
 // Common options: --database FILE (default: the built-in database), --user-formulas FILE
 // (default: 自定义暴雨强度公式.txt beside the program).
 //
@@ -40,6 +42,7 @@ QList<Command> commands()
         listingCommand(QStringLiteral("formulas")),
         listingCommand(QStringLiteral("pipes")),
         calcCommand(),
+        detailCommand(),
     };
 }
 
