@@ -3,7 +3,6 @@
 #include "app_error.h"
 #include "numbers.h"
 
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -14,9 +13,38 @@ const QString TrapezoidDitchName = QStringLiteral("梯形明沟");
 
 std::optional<double> parseNumberText(const QString& text)
 {
-    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    // [+-]digits[.digits] or [+-].digits, then an optional exponent: what the number fields accept.
+    // Scanned by hand: the calculation reads some twenty cells a segment.
     const QString t = trimCell(text);
-    if (!re.match(t).hasMatch())
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    auto digit = [&](qsizetype k) { return k < n && t.at(k) >= QLatin1Char('0') && t.at(k) <= QLatin1Char('9'); };
+    if (i < n && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-')))
+        ++i;
+    qsizetype digits = 0;
+    while (digit(i)) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && t.at(i) == QLatin1Char('.')) {
+        ++i;
+        while (digit(i)) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < n && (t.at(i) == QLatin1Char('e') || t.at(i) == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-')))
+            ++i;
+        if (!digit(i))
+            return std::nullopt;
+        while (digit(i))
+            ++i;
+    }
+    if (i != n)
         return std::nullopt;
     bool ok = false;
     const double v = t.toDouble(&ok);

@@ -167,3 +167,33 @@ TEST(SegmentInput, DiameterCellAfterAnyPrefix)
 }
 
 } // namespace
+
+namespace {
+struct NumberCase
+{
+    const char* name;
+    const char* text;
+    std::optional<double> value;
+};
+
+class ParseNumberText : public testing::TestWithParam<NumberCase>
+{
+};
+
+TEST_P(ParseNumberText, AcceptsOnlyPlainNumbers)
+{
+    EXPECT_EQ(parseNumberText(QString::fromUtf8(GetParam().text)), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ParseNumberText,
+    testing::Values(NumberCase{"integer", "3", 3.0}, NumberCase{"blanks_around", " 3.0\t", 3.0},
+                    NumberCase{"negative", "-1.5", -1.5}, NumberCase{"leading_point", ".5", 0.5},
+                    NumberCase{"trailing_point", "5.", 5.0}, NumberCase{"exponent", "1E-2", 0.01},
+                    NumberCase{"empty", "", std::nullopt}, NumberCase{"point_only", ".", std::nullopt},
+                    NumberCase{"comma", "1,5", std::nullopt}, NumberCase{"two_points", "1.2.3", std::nullopt},
+                    NumberCase{"bare_exponent", "1e", std::nullopt}, NumberCase{"sign_only", "+", std::nullopt},
+                    NumberCase{"infinity", "inf", std::nullopt}, NumberCase{"overflow", "1e999", std::nullopt},
+                    NumberCase{"unit", "30m", std::nullopt}),
+    [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+} // namespace
