@@ -183,6 +183,13 @@ private slots:
         QCOMPARE(d->btn_Add->text(), QStringLiteral("修改"));
         QVERIFY(d->cbb_Diameter->isVisibleTo(d));
         QCOMPARE(d->edt_PipeLength->text(), QStringLiteral("40.00"));
+        if (const QString shot = QString::fromLocal8Bit(qgetenv("NIMBREL_SHOT_DIR")); !shot.isEmpty()) {
+            d->grab().save(shot + QStringLiteral("/modify_pipe.png"));
+            d->cbb_Pipe->setCurrentIndex(d->cbb_Pipe->findText(QStringLiteral("梯形明沟")));
+            d->grab().save(shot + QStringLiteral("/modify_ditch.png"));
+            d->cbb_Pipe->setCurrentIndex(d->cbb_Pipe->findText(QStringLiteral("HDPE双壁波纹管")));
+            d->cbb_Diameter->setCurrentIndex(-1);
+        }
         QCOMPARE(d->edt_WaterArea->text(), QStringLiteral("1000"));
         d->edt_PipeLength->setText(QStringLiteral("55"));
         d->btn_Add->click();
