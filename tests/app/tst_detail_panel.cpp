@@ -143,6 +143,10 @@ private slots:
             QCOMPARE(d->btn_Add->text(), QStringLiteral("添加"));
             QCOMPARE(d->edt_HengGuanPoDu->text(), QStringLiteral("3.0")); // the main window's default slope
             QCOMPARE(d->edt_RepeatYear->text(), QStringLiteral("3"));
+            d->edt_PipeLength->clear();
+            QTest::keyClicks(d->edt_PipeLength, QStringLiteral("a-3x0.5"));
+            QCOMPARE(d->edt_PipeLength->text(), QStringLiteral("30.5")); // letters and minus never type
+            d->edt_PipeLength->setText(QStringLiteral("30"));
             d->cbb_Pipe->setCurrentIndex(d->cbb_Pipe->findText(QStringLiteral("HDPE双壁波纹管")));
             QVERIFY(!d->cbb_Diameter->isVisible());
             QCOMPARE(d->lbl_Slope->text(), QStringLiteral("管道坡度:"));
@@ -217,7 +221,11 @@ private slots:
         QCOMPARE(table().cell(2, Col::Length), QStringLiteral("99.00"));
         QCOMPARE(table().cell(3, Col::Length), QStringLiteral("55.00"));
         QCOMPARE(table().cell(3, Col::Number), QStringLiteral("3-4"));
-        d->close();
+        // A click on the main window takes the activation: the dialog closes and stays for reuse.
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitFor([d] { return !d->isVisible(); }));
+        QCOMPARE(panel()->dialog(), d);
     }
 
     void rowOperationsThroughShortcutsAndConfirmations()
