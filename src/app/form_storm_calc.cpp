@@ -2,6 +2,7 @@
 
 #include "app_config.h"
 #include "app_error.h"
+#include "detail_panel.h"
 #include "form_my_hint.h"
 #include "form_rain_design.h"
 #include "form_pipe_calc.h"
@@ -422,7 +423,6 @@ void TFormStormCalc::buildSegmentPanel()
                                         "QPushButton:hover { background: #e3ecf6; }"));
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         b->setFixedHeight(25);
-        connect(b, &QPushButton::clicked, this, [] { showLater(); });
         top->addWidget(b, 1);
         detailButtons[i] = b;
     }
@@ -461,6 +461,16 @@ void TFormStormCalc::buildSegmentPanel()
     bottom->addStretch(1);
     v->addWidget(Panel_CalcDetailBottom);
     Panel_CalcDetail->hide();
+
+    DetailPanel::Widgets w;
+    w.mainWindow = this;
+    w.inputGroup = GroupBox2;
+    w.panel = Panel_CalcDetail;
+    w.grid = SG_DetailCalc;
+    w.buttons = detailButtons;
+    w.totalLength = Panel_CalcDetailBottom->findChild<QLineEdit*>(QStringLiteral("edt_TotalPipeLength"));
+    w.totalArea = Panel_CalcDetailBottom->findChild<QLineEdit*>(QStringLiteral("edt_TotalAreaNum"));
+    m_detail = new DetailPanel(w, m_session, [this](const std::function<void()>& work) { handle(work); }, this);
 }
 
 // ---------------------------------------------------------------- start and end

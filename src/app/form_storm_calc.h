@@ -20,6 +20,7 @@ class QTableWidget;
 class QKeyEvent;
 class QWidget;
 class SearchComboBox;
+class DetailPanel;
 class TFormMyHint;
 class TFormRainDesign;
 class TFormPipeInfo;
@@ -52,6 +53,8 @@ public:
 
     // 工具 menu: intensity curves and the Chicago design storm of the city shown.
     void openRainDesign();
+    // The segment table of mode 4 with its buttons, menu and dialogs.
+    DetailPanel* detailPanel() const { return m_detail; }
 
     // Shows the session's state in the widgets.
     void syncFromSession();
@@ -178,4 +181,5 @@ private:
     TFormRainDesign* m_rainDesign = nullptr;
     QString m_shownResult;
     TFormPipeInfo* m_pipeInfo = nullptr;
+    DetailPanel* m_detail = nullptr;
 };

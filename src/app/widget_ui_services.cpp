@@ -199,14 +199,16 @@ QString WidgetUiServices::getSaveFileName(const QString& caption, const QString&
 void WidgetUiServices::showBalloon(const QString& anchor, const QString& title, const QString& text, int timeoutMs)
 {
     QWidget* target = m_main;
-    // A tool window may name its controls like the main window's: look in the open dialog first.
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal != m_main && !anchor.isEmpty()) {
-        if (auto* found = modal->findChild<QWidget*>(anchor))
-            target = found;
-    }
-    if (target == m_main && m_main && !anchor.isEmpty()) {
-        if (auto* found = m_main->findChild<QWidget*>(anchor))
+    if (m_main && !anchor.isEmpty()) {
+        // A dialog in front may hold a control of the same name as the main window.
+        QWidget* found = nullptr;
+        for (QWidget* window : {QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+            if (!found && window && window != m_main)
+                found = window->findChild<QWidget*>(anchor);
+        }
+        if (!found)
+            found = m_main->findChild<QWidget*>(anchor);
+        if (found)
             target = found;
     }
     if (!m_balloon)

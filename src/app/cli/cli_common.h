@@ -92,5 +92,6 @@ Command listingCommand(const QString& name); // provinces, cities, formulas, pip
 Command calcCommand();
 Command idfCommand();
 Command stormCommand();
+Command detailCommand();
 
 } // namespace Cli

@@ -9,6 +9,8 @@
 //                 [--slope 10.0] [--hanging-slope 10.0] [--ditch-width 0.40] [--ditch-roughness 0.013]
 //                 [--side-slope 2.0]
 //   stormcalc-cli --help | -h | help [命令] | <命令> --help
+//   stormcalc-cli detail INPUT --province 省 --city 市 [--recheck] [--save OUT.txt] [--formula N] [-t 10]
+//                 [--slope 3] [--inner] [--material NAME] [--main-formula-only]
 // Common options: --database FILE (default: the built-in database), --user-formulas FILE
 // (default: 自定义暴雨强度公式.txt beside the program).
 //
@@ -43,6 +45,7 @@ QList<Command> commands()
         calcCommand(),
         idfCommand(),
         stormCommand(),
+        detailCommand(),
     };
 }
 
