@@ -326,9 +326,13 @@ QByteArray readPart(const QString& folder, const QString& part)
     return readBoundedFile(path, PartLimit);
 }
 
+// Working files only: the book itself reaches its place through writeFileAtomically.
 void writePart(const QString& folder, const QString& part, const QByteArray& data)
 {
-    writeFileAtomically(QDir(folder).filePath(part), data);
+    const QString path = QDir(folder).filePath(part);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
+        throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
 void removePart(const QString& folder, const QString& part)

@@ -138,7 +138,7 @@ void packFolderToZip(const QString& folder, const QString& zipPath, const QStrin
             zip_source_free(source);
             throw AppError(QStringLiteral("无法写入压缩包：%1").arg(archiveErrorText(zip.get())));
         }
-        zip_set_file_compression(zip.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
+        zip_set_file_compression(zip.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     }
     zip_t* raw = zip.release();
     if (zip_close(raw) != 0) {
