@@ -37,14 +37,31 @@ QList<QStringList> chainOf(int n)
     return rows;
 }
 
-void BM_WriteCalcBook(benchmark::State& state)
+CalcBookInfo beijing()
 {
-    const QList<QStringList> rows = chainOf(int(state.range(0)));
     CalcBookInfo info;
     info.province = info.city = QStringLiteral("北京");
     info.material = QStringLiteral("HDPE双壁波纹管");
     info.returnPeriod = 3;
     info.formulaText = QStringLiteral("q=2001(1+0.811lgP)/(t+8)^0.711");
+    return info;
+}
+
+// The book in memory: template, working folder, filling, packing.
+void BM_BuildCalcBook(benchmark::State& state)
+{
+    const QList<QStringList> rows = chainOf(int(state.range(0)));
+    const CalcBookInfo info = beijing();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buildCalcBook(rows, info));
+}
+BENCHMARK(BM_BuildCalcBook)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// What the user waits for: the book written to its file (with the file system's sync).
+void BM_WriteCalcBook(benchmark::State& state)
+{
+    const QList<QStringList> rows = chainOf(int(state.range(0)));
+    const CalcBookInfo info = beijing();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
     for (auto _ : state)
