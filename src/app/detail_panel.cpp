@@ -1,5 +1,7 @@
 #include "detail_panel.h"
 
+#include "detail_export_book.h"
+
 #include "app_error.h"
 #include "detail_file.h"
 #include "form_add_detail_data.h"
@@ -38,8 +40,6 @@ DetailPanel::DetailPanel(const Widgets& widgets, StormCalcSession& session,
         QPushButton* b = m_w.buttons[i];
         const int tag = b->property("tag").toInt();
         connect(b, &QPushButton::clicked, this, [this, tag] { btn_XiangSuan1Click(tag); });
-        if (tag == 5)
-            b->setEnabled(false); // the calculation book arrives separately
     }
     connect(m_w.grid, &QTableWidget::cellDoubleClicked, this, [this] { DetailModifySegment(); });
     buildMenu();
@@ -146,6 +146,14 @@ void DetailPanel::btn_XiangSuan1Click(int tag)
     case 4:
         DetailCalcNetwork(false);
         break;
+    case 5: {
+        const TFormulaObject* used = m_session.CurrentFormula;
+        const CalcBookInfo info{m_session.province.selectedItem(), m_session.city.selectedItem(),
+                                m_session.material.selectedItem(), m_session.AllData.A_重现期,
+                                used ? used->A_显示公式 : QString()};
+        DetailExportBook(rows(), info);
+        break;
+    }
     case 6:
         DetailCalcNetwork(true);
         break;

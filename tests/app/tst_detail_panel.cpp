@@ -122,7 +122,7 @@ private slots:
             QVERIFY(b);
             QCOMPARE(b->text(), captions.at(i));
             QCOMPARE(b->toolTip(), hints.at(i));
-            QCOMPARE(b->isEnabled(), tags[i] != 5);
+            QVERIFY(b->isEnabled());
         }
         QStringList items;
         for (QAction* a : panel()->popupMenu()->actions())
@@ -271,6 +271,14 @@ private slots:
         child<QPushButton>(QStringLiteral("btn_XiangSuan6"))->click();
         QVERIFY(m_ui.messages.isEmpty());
         QVERIFY(m_window->session().AllData.A_是复算);
+
+        // 输出结果 writes the book of this table and opens it.
+        const QString book = m_dir->filePath(QStringLiteral("计算书.xlsx"));
+        m_ui.fileAnswers = {book};
+        child<QPushButton>(QStringLiteral("btn_XiangSuan5"))->click();
+        QVERIFY2(m_ui.messages.isEmpty(), qPrintable(m_ui.messages.isEmpty() ? QString() : m_ui.messages.last().text));
+        QVERIFY(QFileInfo::exists(book));
+        QCOMPARE(m_ui.opened.value(0), book);
 
         const QList<QStringList> saved = table().rows();
         const QString chosen = m_dir->filePath(QStringLiteral("abc.dat"));

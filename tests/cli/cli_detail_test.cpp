@@ -78,9 +78,20 @@ TEST(CliDetail, FailuresWriteNothing)
     EXPECT_TRUE(other.err.contains("该文件不是室外详细计算数据文件！！"));
     EXPECT_FALSE(QFileInfo::exists(out));
 
-    const DetailRun book = detail({Three, "--book", dir.filePath("book.xlsx")});
-    EXPECT_EQ(book.code, 2);
-    EXPECT_TRUE(book.err.contains("--book"));
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("book.xlsx")));
+    const DetailRun failedBook = detail({Three, "--recheck", "--book", dir.filePath("bad.xlsx")});
+    EXPECT_EQ(failedBook.code, 1);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("bad.xlsx")));
+}
+
+TEST(CliDetail, WritesTheCalculationBookAfterTheCalculation)
+{
+    QTemporaryDir dir;
+    const QString book = dir.filePath("book.xlsx");
+    const DetailRun run = detail({Three, "--book", book});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << "the book takes the place of the lines on standard output";
+    QFile f(book);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(4) == QByteArray("PK\x03\x04", 4));
 }
 } // namespace

@@ -1,6 +1,7 @@
 // detail: the outdoor detailed calculation of a saved segment table.
 
 #include "app_error.h"
+#include "calc_book.h"
 #include "cli_common.h"
 #include "detail_file.h"
 #include "network_calc.h"
@@ -12,10 +13,6 @@ int runDetail(Context& c)
 {
     StormCalcSession& s = c.session;
     const Options& o = c.options;
-    if (o.values.contains("--book")) {
-        err() << "--book：计算书导出尚未提供，请先不带 --book 运行" << Qt::endl;
-        return 2;
-    }
     if (o.positional.size() != 1 || !o.values.contains("--province") || !o.values.contains("--city"))
         return usage();
 
@@ -42,7 +39,7 @@ int runDetail(Context& c)
             return 1;
         }
     }
-    s.chk_CalcByInner = o.flags.contains("--inner");
+    s.chk_CalcByInner = !o.flags.contains("--no-inner"); // ticked in the window, as in the other modes
     if (o.values.contains("-t"))
         s.field(Field::StormTime) = o.values.value("-t");
     if (o.values.contains("--slope"))
@@ -69,9 +66,15 @@ int runDetail(Context& c)
     if (!DetailCalcNetwork(s, table, o.flags.contains("--recheck")))
         return 1;
 
+    if (o.values.contains("--book")) {
+        const TFormulaObject* used = s.CurrentFormula;
+        const CalcBookInfo info{s.province.selectedItem(), s.city.selectedItem(), s.material.selectedItem(),
+                                s.AllData.A_重现期, used ? used->A_显示公式 : QString()};
+        writeCalcBook(o.values.value("--book"), table.rows(), info);
+    }
     if (o.values.contains("--save")) {
         DetailFile::save(o.values.value("--save"), table);
-    } else {
+    } else if (!o.values.contains("--book")) {
         for (const QString& line : DetailFile::buildLines(table))
             out() << line << '\n';
     }
@@ -86,19 +89,21 @@ Command detailCommand()
     Command c;
     c.name = QStringLiteral("detail");
     c.valueOptions = {"--province", "--city", "--formula", "-t", "--slope", "--material", "--save", "--book"};
-    c.flags = {"--main-formula-only", "--inner", "--recheck"};
+    c.flags = {"--main-formula-only", "--inner", "--no-inner", "--recheck"};
     c.help = QStringLiteral(
-        "detail INPUT --province 省 --city 市 [options]\n"
-        "  Outdoor detailed calculation of the segment table saved in INPUT (室外详细计算文件).\n"
-        "  --recheck             keep the diameters and water depths of the table (复算); default: choose them (初算)\n"
-        "  --save OUT.txt        write the calculated table there (GBK, CR LF); default: its lines to standard output\n"
-        "  --formula N           formula N of the city (1 = first; default: the first, or the automatic choice)\n"
-        "  -t T1                 ground collection time t1, min (default 10)\n"
-        "  --slope S             default slope for segments without one, ‰ (default 3.0)\n"
-        "  --inner               compute pipes with the inner diameter (default: nominal)\n"
-        "  --material M          material selected in the main window (default: the mode's default)\n"
-        "  --main-formula-only   prefer the city's main formula (总公式优先)\n"
-        "  --book OUT.xlsx       not available yet: rejected");
+        "detail INPUT --province 省 --city 市 [选项]\n"
+        "    室外详算：计算 INPUT 中保存的管段表（主窗口“保存数据”的文件）。\n"
+        "    Outdoor detailed calculation of the segment table saved in INPUT by the window's 保存数据.\n"
+        "    --recheck                复算，保留表中的管径和水深；默认初算 / recheck the table's diameters; default: initial\n"
+        "    --save OUT.txt           计算后的表写入文件(GBK, CR LF)；默认输出到标准输出\n"
+        "                             write the calculated table there; default: its lines to standard output\n"
+        "    --book OUT.xlsx          同时输出计算书 / also write the calculation book\n"
+        "    --formula N              公式序号，从 1 起；默认 1 / formula number from 1; default 1\n"
+        "    -t 分钟                  地面集水时间 t1，单位：min；默认 10 / ground collection time, min; default 10\n"
+        "    --slope ‰                管段没有坡度时的默认坡度，单位：‰；默认 3.0 / default slope, per mille; default 3.0\n"
+        "    --no-inner               不按内径计算；默认按内径计算 / nominal instead of inner diameters; default inner\n"
+        "    --material 名称          主窗口选中的管材；默认该模式的默认管材 / material; default: the mode's\n"
+        "    --main-formula-only      总公式优先，取消自动选择；默认不选 / prefer the main formula; default off\n");
     c.run = runDetail;
     return c;
 }
