@@ -20,6 +20,7 @@ class QTableWidget;
 class QKeyEvent;
 class QWidget;
 class SearchComboBox;
+class TFormAddModifyFormula;
 class TFormMyHint;
 
 // Where the window takes its data from. The program uses the defaults; tests point them at
@@ -30,6 +31,8 @@ struct StormCalcStartup
     QString settingsBase;                               // base of the settings folder ("": the system's)
     QString appPath;                                    // program folder ("": the executable's)
     QString tempDir;                                    // folder of the database copy ("": the system's)
+    QString shareUrl;                                   // where shared formulas go ("": AppConfig)
+    int shareTimeoutMs = 0;                             // upload time-out (0: AppConfig)
 };
 
 // The main window: formula choice in the upper half, inputs and results in the lower half.
@@ -46,6 +49,17 @@ public:
     bool startupDone() const { return m_startupDone; }
     bool showAreaPicture() const;
     TFormMyHint* hintWindow() const { return m_hint; }
+    TFormAddModifyFormula* formulaDialog() const { return m_formulaDialog; }
+
+public slots:
+    // Add (tag 1) or Modify (tag 2) after the sender's "tag" property; Add without one.
+    void buttonAddClick();
+    void ButtonModifyClick();
+    void Menu_AddNewClick();
+    void menu_modifyClick();
+    void LabelGoShareClick();
+    void Menu_DelCurrentFormulaClick();
+    void menu_DelClick();
 
     // Shows the session's state in the widgets.
     void syncFromSession();
@@ -91,6 +105,7 @@ private:
     static bool EditFlowKKeyPress(const QKeyEvent* event); // true: the key may type
     void EditRepeatYearKeyUp();
     void chk_ShowMainFOnlyClick();
+    void openFormulaDialog(int tag);
 
     StormCalcSession m_session;
     StormCalcStartup m_startup;
@@ -152,5 +167,7 @@ private:
 
     QAction* menu_ShowAreaDefine = nullptr;
     TFormMyHint* m_hint = nullptr;
+    TFormAddModifyFormula* m_formulaDialog = nullptr;
+    QLabel* LabelGoShare = nullptr;
     QString m_shownResult;
 };
