@@ -1006,6 +1006,8 @@ void TFormStormCalc::openFormulaDialog(int tag)
     StormCalcSession& s = m_session;
     const auto mode = tag == 2 ? FormulaEditMode::Modify : FormulaEditMode::Add;
     if (mode == FormulaEditMode::Modify) {
+        if (!s.ButtonModifyEnabled)
+            return; // an automatic city: its formula is chosen by P and t, not by the user
         if (!s.CurrentFormula) {
             ui().showMessage(MsgIcon::Information, QStringLiteral("提示"), QStringLiteral("没有可修改的公式。"));
             return;

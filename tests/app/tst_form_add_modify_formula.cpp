@@ -172,6 +172,8 @@ private slots:
         QCOMPARE(child<QComboBox>(QStringLiteral("ComboBoxFormulaInCity"))->currentText(),
                  QStringLiteral("公式一 自定义"));
         QVERIFY(QDir(m_dir->filePath(QStringLiteral("tmp"))).entryList({QStringLiteral("nimbrel-share*")}).isEmpty());
+        if (qEnvironmentVariableIsSet("NIMBREL_SCREENSHOTS"))
+            m_window->grab().save(qEnvironmentVariable("NIMBREL_SCREENSHOTS") + QStringLiteral("/main_after_add.png"));
     }
 
     void failedUploadKeepsTheSavedFormulaSelected()
