@@ -2,6 +2,7 @@
 
 #include "app_error.h"
 #include "condition.h"
+#include "gbk.h"
 
 #include <QStringList>
 
@@ -89,6 +90,12 @@ bool evaluates(const QString& coefficient)
     return false;
 }
 
+// The user formula file and 信息.txt are GBK: a character it cannot hold would be saved as "?".
+bool fitsGbk(const QString& text)
+{
+    return Gbk::decode(Gbk::encode(text)) == text;
+}
+
 QString invalidText(const QString& label)
 {
     return QStringLiteral("出错：") + label + QStringLiteral("数值有误，请检查！");
@@ -125,6 +132,9 @@ std::optional<FormulaDialogProblem> CheckFormulaDialog(const FormulaDialogValues
             return FormulaDialogProblem{e.field, invalidText(e.label)};
         if (breaksLine(e.text))
             return FormulaDialogProblem{e.field, breaksLineText(e.label)};
+        if (!fitsGbk(trimmed))
+            return FormulaDialogProblem{e.field, QStringLiteral("出错：") + e.label +
+                                                     QStringLiteral("含有无法保存的字符，请检查！")};
         if (e.coefficient && !evaluates(trimmed))
             return FormulaDialogProblem{e.field, invalidText(e.label)};
     }

@@ -61,8 +61,8 @@ struct FormulaDialogProblem
     FormulaDialogField field;
     QString message; // the balloon's text
 };
-// The first field that is empty, holds "|" or a line break (which would break the line format), or
-// is not a number the evaluator accepts; nothing when all are fine.
+// The first field that is empty, holds "|" or a line break (which would break the line format), holds
+// a character GBK cannot store, or is not a number the evaluator accepts; nothing when all are fine.
 std::optional<FormulaDialogProblem> CheckFormulaDialog(const FormulaDialogValues& v);
 
 // id|province|city|type|a1|c|a1c|b|n with the trimmed texts.

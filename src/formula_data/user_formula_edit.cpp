@@ -175,6 +175,10 @@ QByteArray EncodeUserFormulaLines(const QStringList& lines, const QByteArray& or
             out += Gbk::encode(line);
         out += "\r\n";
     }
+    // A first line whose bytes look like a byte-order mark would make the next read take the file
+    // for UTF-8 or UTF-16; a blank line in front, ignored by every reader, keeps it GBK.
+    if (DetectUserFileEncoding(out) != UserFileEncoding::Gbk)
+        out.prepend("\r\n");
     return out;
 }
 

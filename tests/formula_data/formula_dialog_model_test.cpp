@@ -145,6 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                   FormulaDialogField::City, "出错：[市/地]不能含有“|”或换行，请检查！"},
         CheckCase{"LineBreakInA1", [](FormulaDialogValues& v) { v.a1 = QStringLiteral("917\n2"); },
                   FormulaDialogField::A1, "出错：[167A1]不能含有“|”或换行，请检查！"},
+        CheckCase{"CharacterOutsideGbk", [](FormulaDialogValues& v) { v.city = QStringLiteral("某市\U0001F600"); },
+                  FormulaDialogField::City, "出错：[市/地]含有无法保存的字符，请检查！"},
         CheckCase{"NotANumber", [](FormulaDialogValues& v) { v.b = QStringLiteral("8a"); }, FormulaDialogField::B,
                   "出错：[b]数值有误，请检查！"},
         CheckCase{"UnitIA1", [](FormulaDialogValues& v) {

@@ -135,6 +135,17 @@ TEST_F(UserFileTest, UntouchedLinesKeepTheirBytesIncludingInvalidGbk)
     EXPECT_EQ(readAll(path()), expected);
 }
 
+TEST_F(UserFileTest, FirstLineThatLooksLikeAByteOrderMarkDoesNotChangeTheEncoding)
+{
+    const QByteArray markLike = QByteArray("\xFF\xFE") + Gbk::encode(QStringLiteral("坏行"));
+    writeAll(path(), Gbk::encode(QStringLiteral("50001|某省|某市\r\n")) + markLike + "\r\n");
+    QStringList lines = Gbk::readLines(path());
+    ASSERT_TRUE(DeleteFormulaFromLines(lines, QStringLiteral("50001")));
+    WriteUserFormulaFile(path(), lines);
+    EXPECT_EQ(readAll(path()), "\r\n" + markLike + "\r\n");
+    EXPECT_EQ(Gbk::readLines(path()), QStringList() << QString() << lines);
+}
+
 struct MarkCase
 {
     const char* name;

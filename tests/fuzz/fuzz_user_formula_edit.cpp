@@ -71,7 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 line.replace(QChar(0xFFFD), QLatin1Char('?'));
             return l;
         };
-        if (normal(Gbk::splitLines(Gbk::decodeFile(written))) != normal(lines))
+        QStringList back = Gbk::splitLines(Gbk::decodeFile(written));
+        if (back.size() == lines.size() + 1 && back.constFirst().isEmpty() && written.startsWith("\r\n"))
+            back.removeFirst(); // the blank line that keeps a mark-like first line from being a mark
+        if (normal(back) != normal(lines))
             fail("written file reads back to other lines");
     }
     return 0;
