@@ -132,6 +132,21 @@ TEST_F(UserFormulaCommandsTest, LineWithoutIntegerIdIsKeptAndReportedOnce)
     EXPECT_EQ(fileLines().first(), bad);
 }
 
+TEST_F(UserFormulaCommandsTest, OddLinesComeBackByteForByteAfterAnAdd)
+{
+    QStringList thirty;
+    for (int i = 0; i < 30; ++i)
+        thirty << QString::number(60000 + i);
+    const QByteArray original = Gbk::encode(QStringLiteral("50001|外省|外市\r\n") + thirty.join(QLatin1Char('|')) +
+                                            QStringLiteral("\r\n// ") + QString(10 * 1024 * 1024, QLatin1Char('x')) +
+                                            QStringLiteral("\r\n"));
+    writeAll(s.UserFormulaFile, original);
+    ASSERT_TRUE(s.LoadFormulaDatabase());
+    EXPECT_EQ(add(formula(QStringLiteral("某省"), QStringLiteral("新市"))), 50002);
+    EXPECT_EQ(readAll(s.UserFormulaFile),
+              original + Gbk::encode(QStringLiteral("50002|某省|新市|4369|917|0.6||8|0.65\r\n")));
+}
+
 TEST_F(UserFormulaCommandsTest, FailedWriteKeepsTheFileByteForByte)
 {
     const QByteArray original = Gbk::encode(QStringLiteral("// 注释\r\n50001|某省|乙市|4369|1|1||1|1\r\n"));
