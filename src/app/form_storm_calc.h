@@ -61,6 +61,7 @@ public slots:
     void Menu_DelCurrentFormulaClick();
     void menu_DelClick();
 
+public:
     // Shows the session's state in the widgets.
     void syncFromSession();
     // Runs the deferred start-up now (normally queued by the first show).
