@@ -3,17 +3,20 @@
 #include "app_config.h"
 #include "app_error.h"
 #include "detail_panel.h"
+#include "form_add_modify_formula.h"
 #include "form_my_hint.h"
-#include "form_rain_design.h"
 #include "form_pipe_calc.h"
 #include "form_pipe_info.h"
+#include "form_rain_design.h"
 #include "form_rect_ditch_calc.h"
+#include "formula_share_runner.h"
 #include "paths.h"
 #include "result_font.h"
 #include "search_combo_box.h"
 #include "segment_columns.h"
 #include "settings_store.h"
 #include "ui_services.h"
+#include "user_formula_commands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,16 +56,6 @@ const int FirstRowTop = 50;
 const int EditHeight = 22;
 const int FormulaPixels = 14;
 const int ExponentPixels = 11;
-
-QString later()
-{
-    return QStringLiteral("该功能将在后续版本中提供。");
-}
-
-void showLater()
-{
-    ui().showMessage(MsgIcon::Information, QStringLiteral("提示"), later());
-}
 
 QString withSeparator(const QString& path)
 {
@@ -185,11 +178,13 @@ void TFormStormCalc::buildUpperHalf(QWidget* parent)
 
     buttonAdd = new QPushButton(QStringLiteral("添加"), GroupBox1);
     buttonAdd->setObjectName(QStringLiteral("buttonAdd"));
+    buttonAdd->setProperty("tag", 1);
     ButtonModify = new QPushButton(QStringLiteral("修改"), GroupBox1);
     ButtonModify->setObjectName(QStringLiteral("ButtonModify"));
+    ButtonModify->setProperty("tag", 2);
     for (QPushButton* b : {buttonAdd, ButtonModify}) {
         b->setFixedWidth(64);
-        connect(b, &QPushButton::clicked, this, [] { showLater(); });
+        connect(b, &QPushButton::clicked, this, &TFormStormCalc::buttonAddClick);
     }
 
     Label_Notice = new QLabel(GroupBox1);
@@ -199,6 +194,13 @@ void TFormStormCalc::buildUpperHalf(QWidget* parent)
     Label_Notice->setStyleSheet(
         QStringLiteral("QLabel { border: 1px solid #a9b4c2; background: #fafbfc; padding: 0 4px; }"));
     Label_Notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+
+    LabelGoShare = new QLabel(QStringLiteral(" 我有新公式 "), GroupBox1);
+    LabelGoShare->setObjectName(QStringLiteral("LabelGoShare"));
+    LabelGoShare->setTextFormat(Qt::PlainText);
+    LabelGoShare->setCursor(Qt::PointingHandCursor);
+    LabelGoShare->setStyleSheet(QStringLiteral("QLabel { color: palette(highlight); text-decoration: underline; }"));
+    LabelGoShare->installEventFilter(this);
 
     // The formula drawn as a fraction: left side, numerator over a line, base and exponent, unit.
     PanelFormula = new QFrame(GroupBox1);
@@ -253,6 +255,7 @@ void TFormStormCalc::buildUpperHalf(QWidget* parent)
     grid->addWidget(buttonAdd, 1, 5);
     grid->addWidget(ButtonModify, 1, 6);
     grid->addWidget(Label_Notice, 2, 0, 1, 7);
+    grid->addWidget(LabelGoShare, 2, 0, 1, 7, Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(PanelFormula, 3, 0, 1, 7);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -730,6 +733,10 @@ bool TFormStormCalc::eventFilter(QObject* watched, QEvent* event)
         FormResize();
     } else if (watched == PanelFormula && event->type() == QEvent::Resize) {
         layoutFormulaPanel();
+    } else if (watched == LabelGoShare && event->type() == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        LabelGoShareClick();
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -1136,4 +1143,101 @@ void TFormStormCalc::menu_PipeInfoClick()
         });
     }
     m_pipeInfo->exec();
+}
+
+// ---------------------------------------------------------------- user formulas
+
+void TFormStormCalc::buttonAddClick()
+{
+    const QObject* from = sender();
+    const int tag = from ? from->property("tag").toInt() : 1;
+    openFormulaDialog(tag == 2 ? 2 : 1);
+}
+
+void TFormStormCalc::ButtonModifyClick()
+{
+    openFormulaDialog(2);
+}
+
+void TFormStormCalc::Menu_AddNewClick()
+{
+    openFormulaDialog(1);
+}
+
+void TFormStormCalc::menu_modifyClick()
+{
+    openFormulaDialog(2);
+}
+
+void TFormStormCalc::LabelGoShareClick()
+{
+    openFormulaDialog(1);
+}
+
+void TFormStormCalc::openFormulaDialog(int tag)
+{
+    StormCalcSession& s = m_session;
+    const auto mode = tag == 2 ? FormulaEditMode::Modify : FormulaEditMode::Add;
+    if (mode == FormulaEditMode::Modify) {
+        if (!s.ButtonModifyEnabled)
+            return; // an automatic city: its formula is chosen by P and t, not by the user
+        if (!s.CurrentFormula) {
+            ui().showMessage(MsgIcon::Information, QStringLiteral("提示"), QStringLiteral("没有可修改的公式。"));
+            return;
+        }
+        // The dialog has no place for a numerator and a denominator written as whole expressions.
+        if (IsFreeFormFormula(*s.CurrentFormula)) {
+            ui().showMessage(MsgIcon::Information, QStringLiteral("提示"),
+                             QStringLiteral("该公式为自由格式公式（分子、分母为完整表达式），不能在此修改。\r\n"
+                                            "如需改动，请删除该公式后用“添加”输入新公式。"));
+            return;
+        }
+    }
+    if (!m_formulaDialog)
+        m_formulaDialog = new TFormAddModifyFormula(this);
+    TFormAddModifyFormula* dialog = m_formulaDialog;
+    if (mode == FormulaEditMode::Add)
+        dialog->prepareAdd();
+    else
+        dialog->prepareModify(*s.CurrentFormula, s.AllData.Province, s.AllData.City);
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+
+    const FormulaDialogValues values = dialog->values();
+    qint64 id = 0;
+    try {
+        copyFieldsToSession();
+        id = SaveUserFormula(s, mode, values);
+    } catch (const AppError& e) {
+        ui().showMessage(MsgIcon::Error, QStringLiteral("错误"), QStringLiteral("出错：") + e.message());
+        syncFromSession();
+        return;
+    }
+    if (dialog->shareChecked()) {
+        ShareRequest request;
+        request.memo = dialog->memo();
+        request.source = dialog->formulaSource();
+        request.userLines = s.UserFormulaLines;
+        request.attachments = dialog->attachments();
+        request.url = QUrl(m_startup.shareUrl.isEmpty() ? QString::fromUtf8(AppConfig::ShareUploadUrl)
+                                                        : m_startup.shareUrl);
+        request.timeoutMs = m_startup.shareTimeoutMs > 0 ? m_startup.shareTimeoutMs : AppConfig::ShareUploadTimeoutMs;
+        ShareNewFormula(this, request);
+    }
+    handle([&] { ShowSavedFormula(s, values.province, values.city, id); });
+}
+
+void TFormStormCalc::Menu_DelCurrentFormulaClick()
+{
+    const QString question = DeleteQuestion(m_session);
+    if (question.isEmpty())
+        return;
+    if (!ui().confirm(MsgIcon::Question, QStringLiteral("确认"), question, false))
+        return;
+    handle([this] { DeleteCurrentFormula(m_session); });
+}
+
+void TFormStormCalc::menu_DelClick()
+{
+    Menu_DelCurrentFormulaClick();
 }

@@ -21,6 +21,7 @@ class QKeyEvent;
 class QWidget;
 class SearchComboBox;
 class DetailPanel;
+class TFormAddModifyFormula;
 class TFormMyHint;
 class TFormRainDesign;
 class TFormPipeInfo;
@@ -33,6 +34,8 @@ struct StormCalcStartup
     QString settingsBase;                               // base of the settings folder ("": the system's)
     QString appPath;                                    // program folder ("": the executable's)
     QString tempDir;                                    // folder of the database copy ("": the system's)
+    QString shareUrl;                                   // where shared formulas go ("": AppConfig)
+    int shareTimeoutMs = 0;                             // upload time-out (0: AppConfig)
 };
 
 // The main window: formula choice in the upper half, inputs and results in the lower half.
@@ -55,7 +58,19 @@ public:
     void openRainDesign();
     // The segment table of mode 4 with its buttons, menu and dialogs.
     DetailPanel* detailPanel() const { return m_detail; }
+    TFormAddModifyFormula* formulaDialog() const { return m_formulaDialog; }
 
+public slots:
+    // Add (tag 1) or Modify (tag 2) after the sender's "tag" property; Add without one.
+    void buttonAddClick();
+    void ButtonModifyClick();
+    void Menu_AddNewClick();
+    void menu_modifyClick();
+    void LabelGoShareClick();
+    void Menu_DelCurrentFormulaClick();
+    void menu_DelClick();
+
+public:
     // Shows the session's state in the widgets.
     void syncFromSession();
     // Runs the deferred start-up now (normally queued by the first show).
@@ -117,6 +132,7 @@ private:
     // The balloon of the start-up, once the window stands at its place on the screen.
     void showPendingBalloon(int attempts);
     void restoreWindowPlacement();
+    void openFormulaDialog(int tag);
 
     StormCalcSession m_session;
     StormCalcStartup m_startup;
@@ -179,6 +195,8 @@ private:
     QAction* menu_ShowAreaDefine = nullptr;
     TFormMyHint* m_hint = nullptr;
     TFormRainDesign* m_rainDesign = nullptr;
+    TFormAddModifyFormula* m_formulaDialog = nullptr;
+    QLabel* LabelGoShare = nullptr;
     QString m_shownResult;
     TFormPipeInfo* m_pipeInfo = nullptr;
     DetailPanel* m_detail = nullptr;

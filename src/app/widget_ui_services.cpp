@@ -173,6 +173,7 @@ QWidget* WidgetUiServices::parentWidget() const
 void WidgetUiServices::showMessage(MsgIcon icon, const QString& title, const QString& text)
 {
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, parentWidget());
+    box.setTextFormat(Qt::PlainText); // texts from outside (a server's reply) are never markup
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.exec();
 }
@@ -189,6 +190,11 @@ bool WidgetUiServices::confirm(MsgIcon icon, const QString& title, const QString
 QString WidgetUiServices::getOpenFileName(const QString& caption, const QString& dir, const QString& filter)
 {
     return QFileDialog::getOpenFileName(parentWidget(), caption, dir, filter);
+}
+
+QStringList WidgetUiServices::getOpenFileNames(const QString& caption, const QString& dir, const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(parentWidget(), caption, dir, filter);
 }
 
 QString WidgetUiServices::getSaveFileName(const QString& caption, const QString& dir, const QString& filter)

@@ -12,6 +12,9 @@
 #ifndef NIMBREL_MAKER_HOST
 #define NIMBREL_MAKER_HOST "www.larkmoor.cn"
 #endif
+#ifndef NIMBREL_SHARE_UPLOAD_URL
+#define NIMBREL_SHARE_UPLOAD_URL "http://" NIMBREL_MAKER_HOST "/zb_users/upload/nimbrel/upload.php"
+#endif
 #ifndef NIMBREL_GROUP_PAGE
 #define NIMBREL_GROUP_PAGE "https://www.larkmoor.cn/group"
 #endif
@@ -26,6 +29,12 @@ inline constexpr const char* DatabasePassPhrase = NIMBREL_DATABASE_PASS_PHRASE;
 inline constexpr const char* MakerWebAddress = NIMBREL_MAKER_WEB_ADDRESS;
 // Server for formula sharing and updates.
 inline constexpr const char* MakerHost = NIMBREL_MAKER_HOST;
+// Where shared formulas are posted (http or https).
+inline constexpr const char* ShareUploadUrl = NIMBREL_SHARE_UPLOAD_URL;
+// An upload that neither sends nor receives anything for this long is given up.
+inline constexpr int ShareUploadTimeoutMs = 30000;
+// Attachments of a shared formula, all together.
+inline constexpr long long ShareAttachmentLimitBytes = 20LL * 1024 * 1024;
 // Page of the discussion group, opened in the browser.
 inline constexpr const char* GroupPage = NIMBREL_GROUP_PAGE;
 // PEM public key that signs update archives; empty disables updates.

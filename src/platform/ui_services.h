@@ -21,6 +21,12 @@ public:
     // Empty text when the dialog was cancelled.
     virtual QString getOpenFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
     virtual QString getSaveFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
+    // Several existing files; empty when cancelled. By default one file of getOpenFileName.
+    virtual QStringList getOpenFileNames(const QString& caption, const QString& dir, const QString& filter)
+    {
+        const QString file = getOpenFileName(caption, dir, filter);
+        return file.isEmpty() ? QStringList() : QStringList{file};
+    }
     // Balloon hint at the control with this object name (empty: the main window).
     virtual void showBalloon(const QString& anchor, const QString& title, const QString& text, int timeoutMs) = 0;
     virtual void hideBalloon() = 0;
