@@ -14,6 +14,7 @@ void PairList::addName(const QString& name)
     entry.initials = PinyinInitials(name);
     entry.name = name;
     entry.text = entry.initials + QLatin1Char('=') + name;
+    entry.folded = entry.text.toCaseFolded();
     m_entries.push_back(std::move(entry));
     m_settled = false;
 }
@@ -23,12 +24,12 @@ void PairList::settle() const
 {
     if (m_settled)
         return;
-    std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
-        return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
-    });
-    const auto last = std::unique(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
-        return QString::compare(a.text, b.text, Qt::CaseInsensitive) == 0;
-    });
+    // Comparing folded texts orders like QString::compare without regard to case, without
+    // folding every character again in each of the n log n comparisons.
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.folded < b.folded; });
+    const auto last = std::unique(m_entries.begin(), m_entries.end(),
+                                  [](const Entry& a, const Entry& b) { return a.folded == b.folded; });
     m_entries.erase(last, m_entries.end());
     m_settled = true;
 }

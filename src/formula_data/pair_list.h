@@ -37,6 +37,7 @@ private:
     struct Entry
     {
         QString text; // initials + "=" + name: the sort key
+        QString folded; // text.toCaseFolded(): sorting compares it, not text without regard to case
         QString initials;
         QString name;
     };
