@@ -37,6 +37,13 @@ QString DecodeIniBytes(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         return Gbk::decodeFile(bytes);
+    {
+        // The usual case, a file all in UTF-8, in one go: each of its lines is valid UTF-8.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString whole = utf8.decode(bytes);
+        if (!utf8.hasError())
+            return whole;
+    }
     QString text;
     text.reserve(bytes.size());
     const QByteArrayView all(bytes);
@@ -96,7 +103,9 @@ void IniFile::parse(const QString& input)
     m_lineEnd = text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
 
     QString section;
-    for (const QString& raw : Gbk::splitLines(text)) {
+    const QStringList rawLines = Gbk::splitLines(text);
+    m_lines.reserve(rawLines.size()); // growing a list of lines copies every line again
+    for (const QString& raw : rawLines) {
         Line line;
         const QString trimmed = raw.trimmed();
         if (trimmed.size() >= 2 && trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
@@ -114,7 +123,7 @@ void IniFile::parse(const QString& input)
             line.text = raw;
         }
         line.section = section;
-        m_lines.append(line);
+        m_lines.append(std::move(line));
     }
 }
 
