@@ -6,10 +6,9 @@
 
 void PairList::addName(const QString& name)
 {
-    // The same name gives the same entry, which the list holds once.
-    if (m_names.contains(name))
+    // The same name again, as in consecutive lines of one province, gives the same entry.
+    if (!m_entries.empty() && m_entries.back().name == name)
         return;
-    m_names.insert(name);
     Entry entry;
     entry.initials = PinyinInitials(name);
     entry.name = name;

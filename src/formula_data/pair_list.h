@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +14,6 @@ public:
     void clear()
     {
         m_entries.clear();
-        m_names.clear();
         m_settled = true;
     }
     // The caller passes the name already trimmed.
@@ -46,7 +44,6 @@ private:
     void settle() const;
     mutable std::vector<Entry> m_entries;
     mutable bool m_settled = true;
-    QSet<QString> m_names; // names added so far, so that a repeated name costs no initials
 };
 
 // Search key of the text typed into a region box: the initials of the trimmed text with a to z in
