@@ -2,6 +2,7 @@
 
 #include "app_config.h"
 #include "app_error.h"
+#include "bounded_file.h"
 #include "detail_panel.h"
 #include "form_add_modify_formula.h"
 #include "form_my_hint.h"
@@ -488,11 +489,13 @@ void TFormStormCalc::FormCreate()
     Paths::refreshPictureFolder(s.AppPath);
 
     try {
-        QFile source(m_startup.databaseSource);
-        if (!source.open(QIODevice::ReadOnly))
-            throw AppError(
-                QStringLiteral("无法读取公式数据库 %1：%2").arg(m_startup.databaseSource, source.errorString()));
-        s.writeDatabaseCopy(source.readAll(), m_startup.tempDir);
+        QByteArray bytes;
+        try {
+            bytes = readBoundedFile(m_startup.databaseSource, FileLimits::Database);
+        } catch (const AppError& e) {
+            throw AppError(QStringLiteral("出错：无法读取公式数据库：") + e.message());
+        }
+        s.writeDatabaseCopy(bytes, m_startup.tempDir);
     } catch (const AppError& e) {
         // Without the copy nothing can be shown: report the system's reason and go no further.
         m_startupFailed = true;

@@ -1,5 +1,7 @@
 #include "calc_drainage.h"
 
+#include "app_error.h"
+#include "finite_check.h"
 #include "formula_db.h"
 #include "hydraulics.h"
 #include "numbers.h"
@@ -14,6 +16,7 @@ const QString RectDitch = QStringLiteral("矩形明沟");
 const QString TrapDitch = QStringLiteral("梯形明沟");
 const QString AdviceLine = QStringLiteral("  × 请增加管道数量或减少汇水面积");
 constexpr int ColumnWidth = 145;
+constexpr double DitchFirstStep = 0.001; // m, the first depth the ditch search tries
 
 double R2(double x)
 {
@@ -107,6 +110,28 @@ QString pipeLine(const QString& prefix, double nominal, double capacityLs, doubl
            Fmt(QStringLiteral("流速 = %g(m/s)"), {R2(velocity)}) + CRLF + CRLF;
 }
 
+// The searches report an overflowing evaluation like a pipe that is too small; tell the two
+// apart, so that no infinite value passes for "flow too large".
+void requirePipeArithmetic(const PipeCatalog& pipes, const TAllData& d, double c, double S, const char* what)
+{
+    const PipeParams p = pipes.LookupPipeParams(d.A_管道材质);
+    if (!p.fault.isEmpty())
+        return;
+    for (const QString& text : d.A_按内径计算 ? p.inner : p.nominal) {
+        double A = 0, P = 0, R = 0, v = 0, Q = 0;
+        if (!CircularPipeFlow(p.roughness, S, c, text.toDouble(), A, P, R, v, Q))
+            ThrowNotFinite(QString::fromUtf8(what));
+    }
+}
+
+void requireDitchArithmetic(const TAllData& d)
+{
+    double A = 0, P = 0, R = 0, v = 0, Q = 0;
+    if (!ChannelFlow(d.A_明沟边坡系数, d.A_横管坡度 / 1000, d.A_明沟粗糙系数, DitchFirstStep, d.A_明沟宽_m, A, P, R, v,
+                     Q))
+        ThrowNotFinite(QStringLiteral("明沟排水能力"));
+}
+
 } // namespace
 
 void CalcDrainage(int mode, TAllData& d, QString& calcText, FormulaDb& db, const PipeCatalog& pipes,
@@ -115,6 +140,13 @@ void CalcDrainage(int mode, TAllData& d, QString& calcText, FormulaDb& db, const
     if (mode < 1 || mode > 3)
         return;
     const bool isDitch = d.A_管道材质 == TrapDitch || d.A_管道材质 == RectDitch;
+
+    // A faulty catalogue entry is no reason to report the flow as too large.
+    if (!isDitch) {
+        const QString fault = pipes.LookupPipeParams(d.A_管道材质).fault;
+        if (!fault.isEmpty())
+            throw AppError(fault);
+    }
 
     if (mode == 1 || mode == 2)
         sizeRiser(d, db);
@@ -127,22 +159,30 @@ void CalcDrainage(int mode, TAllData& d, QString& calcText, FormulaDb& db, const
             d.A_横管排水能力_ls = 0;
             d.A_横管排水能力_m3h = 0;
             ConvertFlow(d.A_横管排水能力_ls, d.A_横管排水能力_m3s, d.A_横管排水能力_m3h);
+            RequireFinite({{d.A_横管排水能力_ls, "管道排水能力"}, {d.A_横管排水能力_m3h, "管道排水能力"}});
+        } else {
+            requirePipeArithmetic(pipes, d, 1.0, d.A_横管坡度, "管道排水能力");
         }
     } else {
         d.A_横管状态 = FindDitchDepth(d.A_明沟边坡系数, d.A_横管坡度 / 1000, d.A_明沟粗糙系数, d.A_明沟宽_m,
                                       d.A_雨水流量_ls, d.A_明沟水深_m, d.A_明沟流速_ms, d.A_明沟最大流量_ls);
+        if (!d.A_横管状态)
+            requireDitchArithmetic(d);
     }
 
     if (mode == 2) {
         d.A_悬吊管状态 = FindDiameterForSlope(pipes, d.A_管道材质, d.A_按内径计算, d.A_雨水流量_m3s, 0.8,
                                               d.A_悬吊管坡度, d.A_悬吊管排水能力_m3s, d.A_悬吊管管径前缀,
                                               d.A_悬吊管计算管径, d.A_悬吊管管径, d.A_悬吊管流速_ms);
+        if (!d.A_悬吊管状态)
+            requirePipeArithmetic(pipes, d, 0.8, d.A_悬吊管坡度, "悬吊管排水能力");
     }
     // Also outside mode 2: the fields of an earlier mode-2 calculation are converted again.
     if (d.A_悬吊管状态) {
         d.A_悬吊管排水能力_ls = 0;
         d.A_悬吊管排水能力_m3h = 0;
         ConvertFlow(d.A_悬吊管排水能力_ls, d.A_悬吊管排水能力_m3s, d.A_悬吊管排水能力_m3h);
+        RequireFinite({{d.A_悬吊管排水能力_ls, "悬吊管排水能力"}, {d.A_悬吊管排水能力_m3h, "悬吊管排水能力"}});
     }
 
     QString t = parameterBlock(mode, d, isDitch) + CRLF + QStringLiteral("[流量计算]") + CRLF + flowLines(d);

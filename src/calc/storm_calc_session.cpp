@@ -4,6 +4,7 @@
 #include "app_error.h"
 #include "calc_drainage.h"
 #include "condition.h"
+#include "finite_check.h"
 #include "formula.h"
 #include "numbers.h"
 #include "paths.h"
@@ -100,6 +101,7 @@ void StormCalcSession::writeDatabaseCopy(const QByteArray& data, const QString& 
     }
     file.close();
     StormDbFile = path;
+    m_ownCopy = path;
 }
 
 void StormCalcSession::shutdown()
@@ -112,17 +114,25 @@ void StormCalcSession::shutdown()
 
 bool StormCalcSession::LoadFormulaDatabase()
 {
-    if (StormDbFile.isEmpty() || !QFileInfo::exists(StormDbFile)) {
+    // A reload (after the user's formulas changed) keeps the open connection: our own copy has
+    // no name any more once opened.
+    const bool open = db.isOpen();
+    if (!open && (StormDbFile.isEmpty() || !QFileInfo::exists(StormDbFile))) {
         ui().showMessage(MsgIcon::Error, QStringLiteral("信息"),
                          QStringLiteral("程序文件损坏，请重新下载新程序文件！"));
         return false;
     }
     try {
-        db.open(StormDbFile, passPhrase);
+        // Our own copy loses its name once opened: it cannot outlive a killed program. Each
+        // program has its own copy, so two programs never share one.
+        if (!open)
+            db.open(StormDbFile, passPhrase, !m_ownCopy.isEmpty() && StormDbFile == m_ownCopy);
         db.query(QStringLiteral("SELECT * FROM options"));
         if (!db.hasRows())
             throw AppError(QStringLiteral("公式数据库缺少版本信息"));
         if (db.text("value") != QLatin1String(AppConfig::ProgramVersion)) {
+            LoadFailure = QStringLiteral("公式数据库的版本（%1）与程序版本（%2）不符")
+                              .arg(db.text("value"), QLatin1String(AppConfig::ProgramVersion));
             db.close();
             return false; // another program version's data: end without a word
         }
@@ -394,7 +404,10 @@ void StormCalcSession::ComboBoxRepeatYearChange(int index)
 void StormCalcSession::fillMaterialList()
 {
     pipes = std::make_unique<PipeCatalog>(db, AppPath + QStringLiteral("自定义管道.ini"));
-    material.setItems(pipes->materialList());
+    QStringList ignored;
+    material.setItems(pipes->materialList(&ignored));
+    for (const QString& message : ignored)
+        ui().showMessage(MsgIcon::Warning, QStringLiteral("提示"), message);
     if (!material.items.isEmpty())
         material.select(0);
 }
@@ -603,6 +616,21 @@ void StormCalcSession::buildFormulaCaptions()
     panel.captions = BuildFormulaText(*CurrentFormula);
 }
 
+void StormCalcSession::requireFiniteFlows() const
+{
+    const TAllData& d = AllData;
+    RequireFinite({{d.A_暴雨强度_LSha, "暴雨强度"},
+                   {d.A_暴雨强度_MmMin, "暴雨强度"},
+                   {d.A_暴雨强度_MmH, "暴雨强度"},
+                   {d.A_单位雨水流量_ls, "单位面积雨水流量"},
+                   {d.A_总雨水流量_ls, "总雨水流量"},
+                   {d.A_总雨水流量_m3s, "总雨水流量"},
+                   {d.A_总雨水流量_m3h, "总雨水流量"},
+                   {d.A_雨水流量_ls, "单雨水管(沟)流量"},
+                   {d.A_雨水流量_m3s, "单雨水管(沟)流量"},
+                   {d.A_雨水流量_m3h, "单雨水管(沟)流量"}});
+}
+
 void StormCalcSession::CalcByFormula()
 {
     TAllData& d = AllData;
@@ -631,11 +659,13 @@ void StormCalcSession::CalcByFormula()
     d.A_总雨水流量_ls = d.A_单位雨水流量_ls * d.A_汇水面积 / 10000;
     d.A_总雨水流量_m3s = d.A_总雨水流量_m3h = 0;
     ConvertFlow(d.A_总雨水流量_ls, d.A_总雨水流量_m3s, d.A_总雨水流量_m3h);
+    requireFiniteFlows();
     if (mode == 4)
         return;
     d.A_雨水流量_ls = d.A_总雨水流量_ls / d.A_管道数量;
     d.A_雨水流量_m3s = d.A_雨水流量_m3h = 0;
     ConvertFlow(d.A_雨水流量_ls, d.A_雨水流量_m3s, d.A_雨水流量_m3h);
+    requireFiniteFlows();
 
     AppendFormulaSection();
     if (pipes)
@@ -853,6 +883,7 @@ void StormCalcSession::CalcByTableLookup()
         d.A_雨水流量_m3s = d.A_雨水流量_m3h = 0;
         ConvertFlow(d.A_雨水流量_ls, d.A_雨水流量_m3s, d.A_雨水流量_m3h);
     }
+    requireFiniteFlows();
 
     setPlaceholderCaption(QStringLiteral("直接查表"));
     panel.leftVisible = panel.unitVisible = panel.middleVisible = false;

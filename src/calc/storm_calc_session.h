@@ -84,7 +84,8 @@ public:
     QStringList UserFormulaLines;
 
     // Writes the database bytes to a fresh "tmp" file in tempDir (empty: the system's) and
-    // remembers it as StormDbFile. Throws AppError when the file cannot be written.
+    // remembers it as StormDbFile; LoadFormulaDatabase removes its name once the connection is
+    // open. Throws AppError when the file cannot be written.
     void writeDatabaseCopy(const QByteArray& data, const QString& tempDir = {});
     // Closes the connection and deletes the temporary copy.
     void shutdown();
@@ -93,6 +94,9 @@ public:
     // (missing file, no connection, wrong version); the message has been shown then.
     // Other failures throw AppError.
     bool LoadFormulaDatabase();
+    // Why LoadFormulaDatabase ended the program without a message (another version's data);
+    // empty otherwise. The command line prints it.
+    QString LoadFailure;
 
     // ---- region lists ----
     PairList ProvincePairs;
@@ -215,7 +219,10 @@ public:
     void cityEnter();
 
 private:
+    QString m_ownCopy; // the copy writeDatabaseCopy made, which the connection may unname
     void clearFormulaSet();
+    // Intensities and flows of AllData that overflowed are an error, not a result.
+    void requireFiniteFlows() const;
     void buildFormulaCaptions();
     void setPlaceholderCaption(const QString& caption);
     int measure(const QString& text) const;

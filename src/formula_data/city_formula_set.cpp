@@ -48,14 +48,18 @@ void LoadCityFormulas(FormulaDb& db, const QStringList& userLines, const QString
         const QString& line = userLines[i];
         if (IsSkippedLine(line))
             continue;
+        // Only the lines of this city are split: other cities' lines may be many thousands.
+        QStringView idField, provinceField, cityField;
+        FieldAt(line, 0, idField);
+        if (idField.trimmed() == QLatin1String("0"))
+            continue;
+        if (!FieldAt(line, 2, cityField))
+            throw BadUserLine(i, QStringLiteral("字段不足"));
+        FieldAt(line, 1, provinceField);
+        if (provinceField.trimmed() != province || cityField.trimmed() != city)
+            continue;
         const QStringList fields = SplitFields(line);
         const QString id = fields.constFirst().trimmed();
-        if (id == QLatin1String("0"))
-            continue;
-        if (fields.size() < 3)
-            throw BadUserLine(i, QStringLiteral("字段不足"));
-        if (fields[1].trimmed() != province || fields[2].trimmed() != city)
-            continue;
         if (fields.size() < 9)
             throw BadUserLine(i, QStringLiteral("字段不足9个"));
         bool ok = false;

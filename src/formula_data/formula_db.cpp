@@ -2,6 +2,8 @@
 
 #include "app_error.h"
 
+#include <QFile>
+
 #include <sqlcipher/sqlite3.h>
 
 namespace {
@@ -16,7 +18,7 @@ FormulaDb::~FormulaDb()
     close();
 }
 
-void FormulaDb::open(const QString& path, const QByteArray& passPhrase)
+void FormulaDb::open(const QString& path, const QByteArray& passPhrase, bool removeName)
 {
     close();
     sqlite3* db = nullptr;
@@ -27,6 +29,9 @@ void FormulaDb::open(const QString& path, const QByteArray& passPhrase)
         throw AppError(msg);
     }
     m_db = db;
+    // The connection has opened the file here; the key is derived later and takes a while.
+    if (removeName)
+        QFile::remove(path);
     try {
         if (sqlite3_key(m_db, passPhrase.constData(), int(passPhrase.size())) != SQLITE_OK)
             throw AppError(lastError(m_db));

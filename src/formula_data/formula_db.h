@@ -21,7 +21,9 @@ public:
 
     // Connects with the program's settings: key, cache_size 100000, temp_store MEMORY,
     // locking_mode EXCLUSIVE. A wrong key or a damaged file fails here, not at the first query.
-    void open(const QString& path, const QByteArray& passPhrase);
+    // removeName: the file is a private copy whose name goes as soon as the connection holds it,
+    // so that no copy outlives a killed program (the open file stays readable on Linux).
+    void open(const QString& path, const QByteArray& passPhrase, bool removeName = false);
     void close();
     bool isOpen() const { return m_db != nullptr; }
 

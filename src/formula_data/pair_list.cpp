@@ -6,21 +6,36 @@
 
 void PairList::addName(const QString& name)
 {
+    // The same name again, as in consecutive lines of one province, gives the same entry.
+    if (!m_entries.empty() && m_entries.back().name == name)
+        return;
     Entry entry;
     entry.initials = PinyinInitials(name);
     entry.name = name;
     entry.text = entry.initials + QLatin1Char('=') + name;
-    const auto pos =
-        std::lower_bound(m_entries.begin(), m_entries.end(), entry.text, [](const Entry& e, const QString& text) {
-            return QString::compare(e.text, text, Qt::CaseInsensitive) < 0;
-        });
-    if (pos != m_entries.end() && QString::compare(pos->text, entry.text, Qt::CaseInsensitive) == 0)
+    entry.folded = entry.text.toCaseFolded();
+    m_entries.push_back(std::move(entry));
+    m_settled = false;
+}
+
+// Sorted without regard to letter case; of entries equal in that sense the first added stays.
+void PairList::settle() const
+{
+    if (m_settled)
         return;
-    m_entries.insert(pos, std::move(entry));
+    // Comparing folded texts orders like QString::compare without regard to case, without
+    // folding every character again in each of the n log n comparisons.
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.folded < b.folded; });
+    const auto last = std::unique(m_entries.begin(), m_entries.end(),
+                                  [](const Entry& a, const Entry& b) { return a.folded == b.folded; });
+    m_entries.erase(last, m_entries.end());
+    m_settled = true;
 }
 
 QStringList PairList::names() const
 {
+    settle();
     QStringList result;
     result.reserve(size());
     for (const Entry& e : m_entries)
@@ -30,6 +45,7 @@ QStringList PairList::names() const
 
 QStringList PairList::namesMatching(const QString& key) const
 {
+    settle();
     QStringList result;
     for (const Entry& e : m_entries) {
         if (e.initials.startsWith(key, Qt::CaseSensitive))
@@ -40,11 +56,13 @@ QStringList PairList::namesMatching(const QString& key) const
 
 bool PairList::containsName(const QString& name) const
 {
+    settle();
     return std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.name == name; });
 }
 
 QStringList PairList::entries() const
 {
+    settle();
     QStringList result;
     result.reserve(size());
     for (const Entry& e : m_entries)

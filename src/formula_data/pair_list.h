@@ -11,7 +11,11 @@
 class PairList
 {
 public:
-    void clear() { m_entries.clear(); }
+    void clear()
+    {
+        m_entries.clear();
+        m_settled = true;
+    }
     // The caller passes the name already trimmed.
     void addName(const QString& name);
 
@@ -19,7 +23,11 @@ public:
     // Names whose initials begin with key, compared exactly; initials shorter than key never match.
     QStringList namesMatching(const QString& key) const;
     bool containsName(const QString& name) const;
-    int size() const { return static_cast<int>(m_entries.size()); }
+    int size() const
+    {
+        settle();
+        return static_cast<int>(m_entries.size());
+    }
     // The entries as "INITIALS=Name", in list order.
     QStringList entries() const;
 
@@ -27,10 +35,15 @@ private:
     struct Entry
     {
         QString text; // initials + "=" + name: the sort key
+        QString folded; // text.toCaseFolded(): sorting compares it, not text without regard to case
         QString initials;
         QString name;
     };
-    std::vector<Entry> m_entries;
+    // Names are collected unsorted and sorted once when the list is next read: a sorted insert
+    // per name made long user formula files take quadratic time.
+    void settle() const;
+    mutable std::vector<Entry> m_entries;
+    mutable bool m_settled = true;
 };
 
 // Search key of the text typed into a region box: the initials of the trimmed text with a to z in

@@ -7,12 +7,14 @@
 
 namespace {
 
-bool IsFormulaLine(const QString& line, QStringList& fields)
+// Reads only the fields it needs: splitting every line of a long file made start-up slow.
+bool IsFormulaLine(const QString& line)
 {
     if (IsSkippedLine(line))
         return false;
-    fields = SplitFields(line);
-    return fields.constFirst().trimmed() != QLatin1String("0");
+    QStringView id;
+    FieldAt(line, 0, id);
+    return id.trimmed() != QLatin1String("0");
 }
 
 } // namespace
@@ -24,13 +26,13 @@ void BuildProvincePairs(FormulaDb& db, const QStringList& userLines, PairList& o
     for (; !db.eof(); db.next())
         out.addName(db.text(QStringLiteral("province")).trimmed());
 
-    QStringList fields;
     for (qsizetype i = 0; i < userLines.size(); ++i) {
-        if (!IsFormulaLine(userLines[i], fields))
+        if (!IsFormulaLine(userLines[i]))
             continue;
-        if (fields.size() < 2)
+        QStringView provinceField;
+        if (!FieldAt(userLines[i], 1, provinceField))
             throw BadUserLine(i, QStringLiteral("缺少省/直辖市"));
-        out.addName(fields[1].trimmed());
+        out.addName(provinceField.trimmed().toString());
     }
 }
 
@@ -46,16 +48,16 @@ void BuildCityPairs(FormulaDb& db, const QStringList& userLines, const QString& 
             out.addName(db.text(QStringLiteral("city")).trimmed());
     }
 
-    QStringList fields;
     for (qsizetype i = 0; i < userLines.size(); ++i) {
-        if (!IsFormulaLine(userLines[i], fields))
+        if (!IsFormulaLine(userLines[i]))
             continue;
-        if (fields.size() < 2)
+        QStringView provinceField, cityField;
+        if (!FieldAt(userLines[i], 1, provinceField))
             throw BadUserLine(i, QStringLiteral("缺少省/直辖市"));
-        if (fields[1].trimmed() != province)
+        if (provinceField.trimmed() != province)
             continue;
-        if (fields.size() < 3)
+        if (!FieldAt(userLines[i], 2, cityField))
             throw BadUserLine(i, QStringLiteral("缺少市/地"));
-        out.addName(fields[2].trimmed());
+        out.addName(cityField.trimmed().toString());
     }
 }

@@ -15,6 +15,20 @@ QStringList SplitFields(const QString& line)
     return line.split(QLatin1Char('|'));
 }
 
+bool FieldAt(QStringView line, qsizetype index, QStringView& field)
+{
+    qsizetype start = 0;
+    for (qsizetype k = 0; k < index; ++k) {
+        const qsizetype bar = line.indexOf(QLatin1Char('|'), start);
+        if (bar < 0)
+            return false;
+        start = bar + 1;
+    }
+    const qsizetype bar = line.indexOf(QLatin1Char('|'), start);
+    field = line.sliced(start, (bar < 0 ? line.size() : bar) - start);
+    return true;
+}
+
 bool IsDeletedIdsLine(const QString& line)
 {
     return !IsSkippedLine(line) && SplitFields(line).constFirst().trimmed() == QLatin1String("0");

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // Reading the lines of the user formula file "自定义暴雨强度公式.txt". A line is a comment ("//"), blank,
 // the deleted-ids line ("0|id|id…") or a formula line "id|province|city|type|a1|c|a1c|b|n".
@@ -12,6 +13,9 @@
 bool IsSkippedLine(const QString& line);
 // Fields at every "|", untrimmed; no quoting.
 QStringList SplitFields(const QString& line);
+// Field `index` of SplitFields(line) without splitting the whole line; false when the line has
+// fewer fields. Start-up reads a few fields of every line of files with many thousand lines.
+bool FieldAt(QStringView line, qsizetype index, QStringView& field);
 // Not skipped and the first field, trimmed, is "0".
 bool IsDeletedIdsLine(const QString& line);
 

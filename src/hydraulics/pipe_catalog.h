@@ -14,6 +14,10 @@ struct PipeParams
     QString prefix;
     double roughness = 0;
     QString pipeType;
+    // Why the entry cannot be used for a calculation, naming the material and the key (unequal
+    // lists, a diameter or roughness that is no positive number); empty when it can be used or
+    // when no source knows the material.
+    QString fault;
 };
 
 // The pipe materials of table `pipe` and of the user's custom pipe file ("自定义管道.ini").
@@ -28,7 +32,9 @@ public:
 
     // Database rows in stored order, then custom sections from the last to the first, each
     // unless a name equal to it without regard to letter case is already in the list.
-    QStringList materialList() const;
+    // Custom sections named like the two ditch entries are left out, each with a message in
+    // *ignored.
+    QStringList materialList(QStringList* ignored = nullptr) const;
     // Custom section with exactly this name first, then the database row.
     PipeParams LookupPipeParams(const QString& name) const;
     // Database row only.

@@ -2,6 +2,7 @@
 
 #include "app_error.h"
 #include "atomic_file.h"
+#include "bounded_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,15 +139,9 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
-QStringList readLines(const QString& path)
+QStringList readLines(const QString& path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("无法读取文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw AppError(QStringLiteral("无法读取文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    return splitLines(decodeFile(bytes));
+    return splitLines(decodeFile(readBoundedFile(path, maxBytes)));
 }
 
 void writeLines(const QString& path, const QStringList& lines)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bounded_file.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,8 +19,9 @@ QString decodeFile(const QByteArray& bytes);
 // Splits at CR LF, LF or lone CR. A final line end does not add an empty last line.
 QStringList splitLines(const QString& text);
 
-// Reads a text file (decodeFile + splitLines). Throws AppError when it cannot be read.
-QStringList readLines(const QString& path);
+// Reads a text file (decodeFile + splitLines). Throws AppError when it cannot be read, is no
+// regular file or is larger than maxBytes.
+QStringList readLines(const QString& path, qint64 maxBytes = FileLimits::UserFormulas);
 // Writes lines in GBK, each ended by CR LF, atomically. Throws AppError on failure.
 void writeLines(const QString& path, const QStringList& lines);
 } // namespace Gbk

@@ -2,27 +2,65 @@
 
 #include "app_error.h"
 #include "atomic_file.h"
+#include "bounded_file.h"
 #include "gbk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 
 namespace {
 
-// UTF-8 (with or without BOM) is what we write; files edited by hand on older systems may be
-// in GBK, which is taken when the bytes are no valid UTF-8.
-QString decodeIniBytes(const QByteArray& bytes)
+bool isLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+QString decodeLine(QByteArrayView line)
+{
+    // A mark at the start of a later line is a character like any other.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(line);
+    if (!utf8.hasError())
+        return text;
+    return Gbk::decode(line.toByteArray());
+}
+
+} // namespace
+
+// UTF-8 is what we write; a line edited by hand in GBK (an old editor, a pasted comment) must not
+// turn the whole file into GBK mojibake, so each line is taken as UTF-8 when it is valid UTF-8
+// and as GBK otherwise. CR and LF never occur inside a GBK or UTF-8 character.
+QString DecodeIniBytes(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         return Gbk::decodeFile(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return Gbk::decode(bytes);
+    {
+        // The usual case, a file all in UTF-8, in one go: each of its lines is valid UTF-8.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString whole = utf8.decode(bytes);
+        if (!utf8.hasError())
+            return whole;
+    }
+    QString text;
+    text.reserve(bytes.size());
+    const QByteArrayView all(bytes);
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = start;
+        while (end < all.size() && !isLineEnd(all[end]))
+            ++end;
+        text += decodeLine(all.sliced(start, end - start));
+        while (end < all.size() && isLineEnd(all[end]))
+            text += QLatin1Char(all[end++]);
+        start = end;
+    }
+    return text;
 }
+
+namespace {
 
 bool isBlank(const QString& line)
 {
@@ -42,15 +80,9 @@ QString singleLine(QString text)
 
 IniFile::IniFile(const QString& path) : m_path(path)
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return;
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("无法读取文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw AppError(QStringLiteral("无法读取文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    parse(decodeIniBytes(bytes));
+    parse(DecodeIniBytes(readBoundedFile(path, FileLimits::Ini)));
 }
 
 bool IniFile::exists() const
@@ -71,7 +103,9 @@ void IniFile::parse(const QString& input)
     m_lineEnd = text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
 
     QString section;
-    for (const QString& raw : Gbk::splitLines(text)) {
+    const QStringList rawLines = Gbk::splitLines(text);
+    m_lines.reserve(rawLines.size()); // growing a list of lines copies every line again
+    for (const QString& raw : rawLines) {
         Line line;
         const QString trimmed = raw.trimmed();
         if (trimmed.size() >= 2 && trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
@@ -89,7 +123,7 @@ void IniFile::parse(const QString& input)
             line.text = raw;
         }
         line.section = section;
-        m_lines.append(line);
+        m_lines.append(std::move(line));
     }
 }
 
@@ -114,9 +148,12 @@ void IniFile::save() const
 QStringList IniFile::sections() const
 {
     QStringList names;
+    QSet<QString> seen;
     for (const Line& line : m_lines) {
-        if (line.isSection && !names.contains(line.section))
+        if (line.isSection && !seen.contains(line.section)) {
+            seen.insert(line.section);
             names.append(line.section);
+        }
     }
     return names;
 }
@@ -124,9 +161,12 @@ QStringList IniFile::sections() const
 QStringList IniFile::keys(const QString& section) const
 {
     QStringList names;
+    QSet<QString> seen;
     for (const Line& line : m_lines) {
-        if (line.isKey && line.section == section && !names.contains(line.key))
+        if (line.isKey && line.section == section && !seen.contains(line.key)) {
+            seen.insert(line.key);
             names.append(line.key);
+        }
     }
     return names;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,10 @@
 // Chinese (no escaping). Setting an existing key overwrites it in place; new keys go to the
 // end of their section, new sections to the end of the file. Lines it does not understand
 // (comments, blank lines) are kept as they are. Section and key names compare exactly.
+// Text of an INI file's bytes: a byte-order mark selects its encoding; otherwise each line is
+// UTF-8 when it is valid UTF-8 and GBK when not. Line ends are kept as they are.
+QString DecodeIniBytes(const QByteArray& bytes);
+
 class IniFile
 {
 public:

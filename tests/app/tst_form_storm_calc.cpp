@@ -147,8 +147,11 @@ private slots:
         QVERIFY(child<QComboBox>(QStringLiteral("cbb_Province"))->isEnabled());
         QVERIFY(child<QComboBox>(QStringLiteral("cbb_City"))->isEnabled());
         QVERIFY(!child<QPlainTextEdit>(QStringLiteral("Memo_Result"))->toPlainText().isEmpty());
+        // The open copy has no name: a killed window would leave nothing behind.
         const QString copy = m_window->session().StormDbFile;
-        QVERIFY(QFileInfo::exists(copy));
+        QVERIFY(copy.startsWith(m_dir->filePath(QStringLiteral("tmp/tmp"))));
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(QDir(m_dir->filePath(QStringLiteral("tmp"))).isEmpty());
         QVERIFY(!QFileInfo::exists(optionsFile()));
 
         closeWindow();

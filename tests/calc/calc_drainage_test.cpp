@@ -1,4 +1,5 @@
 #include "app_config.h"
+#include "app_error.h"
 #include "calc_drainage.h"
 #include "formula_db.h"
 #include "numbers.h"
@@ -400,6 +401,46 @@ TEST_F(CalcDrainageTest, CustomMaterialIsSizedButHasNoRiser)
     EXPECT_TRUE(d.A_横管状态);
     EXPECT_EQ(d.A_横管管径前缀, QStringLiteral("DN"));
     EXPECT_EQ(d.A_横管管径, 100); // DN80 carries about 3.4 L/s of the 5.06 L/s
+}
+
+TEST_F(CalcDrainageTest, FaultyCatalogueEntryIsNamedNotReportedAsTooSmall)
+{
+    QFile f(m_dir.filePath(QStringLiteral("自定义管道.ini")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[不锈钢管]\nDiamter=80|100\nInnerDiamter=76\nCrudeRadio=0.011\n").toUtf8());
+    f.close();
+    for (int mode : {1, 2, 3}) {
+        Inputs in = roofSteel();
+        in.material = QStringLiteral("不锈钢管");
+        TAllData d = recordFor(in);
+        try {
+            run(mode, d);
+            ADD_FAILURE() << "mode " << mode;
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("自定义管道.ini 中管材“不锈钢管”的公称直径（Diamter，2个）与内径（InnerDiamter，1个）个数不等"));
+        }
+    }
+}
+
+// Results that overflow are errors; results that are only absurdly large stay as computed.
+TEST_F(CalcDrainageTest, OverflowIsAnErrorButLargeResultsStay)
+{
+    Inputs steep = outdoor("钢筋混凝土管");
+    steep.slope = 1e308;
+    TAllData d = recordFor(steep);
+    EXPECT_NO_THROW(run(3, d));
+    EXPECT_TRUE(d.A_横管状态);
+    EXPECT_GT(d.A_横管排水能力_ls, 1e150);
+
+    Inputs smooth = outdoor("矩形明沟");
+    smooth.ditchRoughness = 1e-320; // the velocity overflows at the first depth
+    d = recordFor(smooth);
+    EXPECT_THROW(run(3, d), AppError);
+
+    Inputs wide = outdoor("梯形明沟", 5000, 1e200); // side slope squared overflows
+    d = recordFor(wide);
+    EXPECT_THROW(run(3, d), AppError);
 }
 
 TEST_F(CalcDrainageTest, NothingInTheDetailedMode)

@@ -4,7 +4,12 @@
 #include "app_config.h"
 #include "db_builder.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
@@ -371,4 +376,87 @@ TEST_F(SessionTest, TypingInitialsFiltersTheProvinces)
     s.cityTextEdited("b");
     EXPECT_FALSE(s.panel.visible);
     EXPECT_TRUE(s.formulaItems.isEmpty());
+}
+
+// A flow that overflows is reported like the evaluator's overflow, never shown as INF.
+TEST_F(SessionTest, OverflowingFlowIsAnError)
+{
+    for (const Field f : {Field::FlowArea, Field::RunoffCoefficient}) {
+        s.RadioButton1Click(3);
+        openCity(QStringLiteral("北京"), QStringLiteral("北京"));
+        s.field(f) = QStringLiteral("1e308");
+        calc(QStringLiteral("5"), QStringLiteral("5"));
+        EXPECT_TRUE(lastError().startsWith(QStringLiteral("出错：浮点运算溢出："))) << lastError().toStdString();
+        EXPECT_FALSE(s.resultText.contains(QStringLiteral("inf"), Qt::CaseInsensitive)) << s.resultText.toStdString();
+        s.field(f) = QStringLiteral("1");
+    }
+}
+
+TEST(SessionMaterials, CustomSectionNamedLikeADitchIsIgnoredWithAWarning)
+{
+    RecordingUiServices rec;
+    setUi(&rec);
+    QTemporaryDir dir;
+    StormCalcSession s;
+    s.AppPath = dir.path() + QLatin1Char('/');
+    QFile custom(s.AppPath + QStringLiteral("自定义管道.ini"));
+    ASSERT_TRUE(custom.open(QIODevice::WriteOnly));
+    custom.write(QStringLiteral("[梯形明沟]\nDiamter=100\nInnerDiamter=100\nCrudeRadio=0.013\n").toUtf8());
+    custom.close();
+    QFile f(QStringLiteral(NIMBREL_FIXTURE_DB));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    s.writeDatabaseCopy(f.readAll(), dir.path());
+    ASSERT_TRUE(s.LoadFormulaDatabase());
+    s.fillMaterialList();
+    ASSERT_EQ(rec.messages.size(), 1);
+    EXPECT_EQ(rec.messages[0].text, QStringLiteral("自定义管道.ini 中的“梯形明沟”是明沟的名称，不能作为管材，已忽略"));
+    s.RadioButton1Click(1);
+    EXPECT_FALSE(s.material.items.contains(QStringLiteral("梯形明沟")));
+    s.shutdown();
+    setUi(nullptr);
+}
+
+// The copy loses its name once the connection holds it: a killed program leaves nothing, and
+// two sessions at once still work on their own copies.
+TEST(SessionStartup, OpenCopyHasNoNameAndTwoSessionsWork)
+{
+    RecordingUiServices rec;
+    setUi(&rec);
+    QTemporaryDir dir;
+    QFile f(QStringLiteral(NIMBREL_FIXTURE_DB));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    StormCalcSession a, b;
+    for (StormCalcSession* s : {&a, &b}) {
+        s->AppPath = dir.path() + QLatin1Char('/');
+        s->UserFormulaFile = s->AppPath + QStringLiteral("none.txt");
+        s->writeDatabaseCopy(bytes, dir.path());
+        ASSERT_TRUE(s->LoadFormulaDatabase());
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    for (StormCalcSession* s : {&a, &b}) {
+        s->fillMaterialList();
+        s->RadioButton1Click(3);
+        s->IsLoading = false;
+        s->MyCalcFuncMain();
+        EXPECT_TRUE(s->resultText.startsWith(QStringLiteral("计算过程："))) << s->resultText.toStdString();
+    }
+    EXPECT_TRUE(rec.messages.isEmpty());
+
+    // Killed with the connection open: nothing stays behind.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        StormCalcSession c;
+        c.writeDatabaseCopy(bytes, dir.path());
+        c.LoadFormulaDatabase();
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    a.shutdown();
+    b.shutdown();
+    setUi(nullptr);
 }

@@ -37,6 +37,20 @@ TEST(PairList, SortsByInitialsThenNameAndDropsDuplicates)
     EXPECT_TRUE(list.names().isEmpty());
 }
 
+TEST(PairList, NamesAddedAfterAReadKeepOrderAndFirstSpelling)
+{
+    PairList list = MakeList({"a区", "广东"});
+    EXPECT_EQ(list.names(), Names({"a区", "广东"}));
+    list.addName(QStringLiteral("A区"));
+    list.addName(QStringLiteral("北京"));
+    list.addName(QStringLiteral("广东"));
+    EXPECT_EQ(list.names(), Names({"a区", "北京", "广东"}));
+    EXPECT_EQ(list.namesMatching(QStringLiteral("B")), Names({"北京"}));
+    EXPECT_FALSE(list.containsName(QStringLiteral("A区")));
+    const PairList copy = list;
+    EXPECT_EQ(copy.size(), 3);
+}
+
 TEST(PairList, SameInitialsFollowInNameOrder)
 {
     const PairList list = MakeList({"山西", "陕西", "山西"});

@@ -2,11 +2,13 @@
 // FuzzedDataProvider reads them), then the bytes of an INI file. The file is read as the program
 // reads it; writing it back (in memory and through save()) and reading it again gives the same
 // sections, keys and values; so does setting the value of a key and reading the result back.
+// The bytes are also decoded line by line on their own (see checkLineDecoding).
 #include "app_error.h"
 #include "ini_file.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -104,6 +106,40 @@ void checkRoundTrip(const IniFile& ini, const char* what)
     requireSame(ini, IniFile(ini.path()), what);
 }
 
+// Line-by-line decoding: every line that is valid UTF-8 keeps its text whatever the other lines
+// hold, no line is lost or split, and the decoded text read again as UTF-8 (what save() writes)
+// decodes to itself, so saving never makes a file worse.
+void checkLineDecoding(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return;
+    const QString text = DecodeIniBytes(bytes);
+    QList<QByteArray> rawLines;
+    QStringList lines;
+    for (const QByteArray& piece : bytes.split('\n'))
+        rawLines += piece.split('\r');
+    for (const QString& piece : text.split(u'\n'))
+        lines += piece.split(u'\r');
+    if (rawLines.size() != lines.size()) {
+        std::fprintf(stderr, "decode: %d lines became %d\n", int(rawLines.size()), int(lines.size()));
+        std::abort();
+    }
+    for (qsizetype i = 0; i < rawLines.size(); ++i) {
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QString asUtf8 = utf8.decode(rawLines[i]);
+        if (!utf8.hasError() && asUtf8 != lines[i]) {
+            std::fprintf(stderr, "decode: UTF-8 line %d changed\n", int(i + 1));
+            std::abort();
+        }
+    }
+    const QByteArray saved = text.toUtf8();
+    if (!saved.startsWith("\xEF\xBB\xBF") && survivesUtf8(text) && DecodeIniBytes(saved) != text) {
+        std::fprintf(stderr, "decode: text not stable when saved\n");
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -116,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(rest.data()), qsizetype(rest.size()));
 
     const QString path = folder() + QStringLiteral("/options.ini");
+    checkLineDecoding(bytes);
     try {
         IniFile ini = readFile(path, bytes);
         checkRoundTrip(ini, "read");

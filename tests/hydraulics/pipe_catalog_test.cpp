@@ -332,4 +332,58 @@ TEST_F(PipeCatalogTest, FindSlopeReadsCustomOverrideAndReportsExhaustionAsNotFou
                                       s.calc, s.v, s.Q));
 }
 
+// Each faulty entry names its source, its material and the key that is wrong.
+struct FaultCase
+{
+    const char* name;
+    const char* section; // custom file text; empty: the fixture database row of `material`
+    const char* material;
+    const char* fault;   // empty: no fault
+};
+
+class PipeCatalogFault : public PipeCatalogTest, public testing::WithParamInterface<FaultCase>
+{
+};
+
+TEST_P(PipeCatalogFault, NamesMaterialAndKey)
+{
+    writeCustom(QString::fromUtf8(GetParam().section));
+    const PipeParams p = catalog().LookupPipeParams(QString::fromUtf8(GetParam().material));
+    EXPECT_EQ(p.fault, QString::fromUtf8(GetParam().fault));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PipeCatalogFault,
+    testing::Values(
+        FaultCase{"Good", "[甲管]\nDiamter=100|150\nInnerDiamter=98|147\nCrudeRadio=0.013\n", "甲管", ""},
+        FaultCase{"UnequalLists", "[甲管]\nDiamter=100|150|200\nInnerDiamter=98|147\nCrudeRadio=0.013\n", "甲管",
+                  "自定义管道.ini 中管材“甲管”的公称直径（Diamter，3个）与内径（InnerDiamter，2个）个数不等"},
+        FaultCase{"NoNumber", "[甲管]\nDiamter=100|1x0\nInnerDiamter=98|147\nCrudeRadio=0.013\n", "甲管",
+                  "自定义管道.ini 中管材“甲管”的 Diamter 第2项“1x0”不是数值"},
+        FaultCase{"ZeroInner", "[甲管]\nDiamter=100\nInnerDiamter=0\nCrudeRadio=0.013\n", "甲管",
+                  "自定义管道.ini 中管材“甲管”的 InnerDiamter 第1项“0”不大于 0"},
+        FaultCase{"Negative", "[甲管]\nDiamter=-100\nInnerDiamter=98\nCrudeRadio=0.013\n", "甲管",
+                  "自定义管道.ini 中管材“甲管”的 Diamter 第1项“-100”不大于 0"},
+        FaultCase{"NoDiameters", "[甲管]\nCrudeRadio=0.013\n", "甲管", "自定义管道.ini 中管材“甲管”没有公称直径（Diamter）"},
+        FaultCase{"RoughnessNoNumber", "[甲管]\nDiamter=100\nInnerDiamter=98\nCrudeRadio=abc\n", "甲管",
+                  "自定义管道.ini 中管材“甲管”的 CrudeRadio“abc”不是数值"},
+        FaultCase{"RoughnessMissing", "[甲管]\nDiamter=100\nInnerDiamter=98\n", "甲管",
+                  "自定义管道.ini 中管材“甲管”没有粗糙系数（CrudeRadio）"},
+        FaultCase{"DatabaseRowWithoutRoughness", "", "无糙率管", "公式数据库中管材“无糙率管”没有粗糙系数（CrudeRadio）"},
+        FaultCase{"DatabaseRowGood", "", "镀锌钢管", ""}, FaultCase{"Unknown", "", "没有的管", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PipeCatalogTest, CustomSectionsNamedLikeDitchesAreIgnoredWithAMessage)
+{
+    writeCustom(QStringLiteral("[矩形明沟]\nDiamter=100\nInnerDiamter=100\nCrudeRadio=0.013\n[C管]\nDiamter=100\n"
+                               "[梯形明沟]\nDiamter=100\n"));
+    QStringList ignored;
+    QStringList expected = FixtureMaterials;
+    expected << QStringLiteral("C管");
+    EXPECT_EQ(catalog().materialList(&ignored), expected);
+    EXPECT_EQ(ignored, QStringList({QStringLiteral("自定义管道.ini 中的“梯形明沟”是明沟的名称，不能作为管材，已忽略"),
+                                    QStringLiteral("自定义管道.ini 中的“矩形明沟”是明沟的名称，不能作为管材，已忽略")}));
+    EXPECT_TRUE(catalog().LookupPipeParams(QStringLiteral("矩形明沟")).nominal.isEmpty());
+}
+
 } // namespace

@@ -204,3 +204,43 @@ TEST(IniFile, SaveFailureThrows)
     ini.setInt(QStringLiteral("LASTDATA"), QStringLiteral("计算类型序号"), 1);
     EXPECT_THROW(ini.save(), AppError);
 }
+
+TEST(IniFile, OneGbkLineInUtf8KeepsEveryValue)
+{
+    // A comment added by hand in an old GBK editor must not turn the other lines into mojibake.
+    const QByteArray utf8 = QStringLiteral("[LASTDATA]\r\n省=广东\r\n市=广州\r\n").toUtf8();
+    const QByteArray gbkComment = Gbk::encode(QStringLiteral("; 北京"));
+    const QByteArray tail = QStringLiteral("汇水面积=800\r\n[OPTIONS]\r\n显示适用范围图示=0\r\n").toUtf8();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("options.ini"));
+    writeAll(path, utf8 + gbkComment + "\r\n" + tail);
+
+    IniFile ini(path);
+    EXPECT_EQ(ini.value(QStringLiteral("LASTDATA"), QStringLiteral("省")), QStringLiteral("广东"));
+    EXPECT_EQ(ini.value(QStringLiteral("LASTDATA"), QStringLiteral("市")), QStringLiteral("广州"));
+    EXPECT_EQ(ini.value(QStringLiteral("LASTDATA"), QStringLiteral("汇水面积")), QStringLiteral("800"));
+    EXPECT_EQ(ini.intValue(QStringLiteral("OPTIONS"), QStringLiteral("显示适用范围图示"), 1), 0);
+
+    // Saving writes the comment as readable UTF-8 and the file reads the same again.
+    ini.setValue(QStringLiteral("LASTDATA"), QStringLiteral("市"), QStringLiteral("深圳"));
+    ini.save();
+    const QString expected = QStringLiteral("[LASTDATA]\r\n省=广东\r\n市=深圳\r\n; 北京\r\n汇水面积=800\r\n[OPTIONS]\r\n"
+                                            "显示适用范围图示=0\r\n");
+    EXPECT_EQ(readAll(path), expected.toUtf8());
+    EXPECT_EQ(IniFile(path).toText(), expected);
+}
+
+TEST(IniFile, LinesDecodeOnTheirOwn)
+{
+    // Mixed line ends stay; a mark at the start of a later line is kept as a character.
+    const QByteArray bytes = Gbk::encode(QStringLiteral("甲=一")) + "\n" + QByteArray("k=\xE4\xB9\x99\r") +
+                             "\xEF\xBB\xBFx=1\r\n" + Gbk::encode(QStringLiteral("丙"));
+    EXPECT_EQ(DecodeIniBytes(bytes), QStringLiteral("甲=一\nk=乙\r") + QChar(0xFEFF) + QStringLiteral("x=1\r\n丙"));
+    EXPECT_EQ(DecodeIniBytes(QByteArray()), QString());
+}
+
+TEST(IniFile, RefusesWhatIsNoRegularFile)
+{
+    // A device would fill memory; reading stops with a reason instead.
+    EXPECT_THROW(IniFile(QStringLiteral("/dev/zero")), AppError);
+}

@@ -18,6 +18,7 @@
 // standard error. A rejected input or a failed calculation exits with 1, bad usage with 2.
 
 #include "app_error.h"
+#include "bounded_file.h"
 #include "cli_common.h"
 #include "paths.h"
 #include "result_font.h"
@@ -49,16 +50,26 @@ QList<Command> commands()
     };
 }
 
-int openDatabase(StormCalcSession& s, const Options& o)
+int openDatabase(StormCalcSession& s, const Options& o, const ConsoleUi& console)
 {
     const QString dbFile = o.values.value("--database", QStringLiteral(":/STORM"));
-    QFile f(dbFile);
-    if (!f.open(QIODevice::ReadOnly)) {
-        err() << "出错：无法读取数据库文件 " << dbFile << "：" << f.errorString() << Qt::endl;
+    QByteArray bytes;
+    try {
+        bytes = readBoundedFile(dbFile, FileLimits::Database);
+    } catch (const AppError& e) {
+        err() << "出错：无法读取数据库文件：" << e.message() << Qt::endl;
         return 1;
     }
-    s.writeDatabaseCopy(f.readAll()); // never opened in place: the connection locks its file
-    return s.LoadFormulaDatabase() ? 0 : 1;
+    s.writeDatabaseCopy(bytes); // never opened in place: the connection locks its file
+    if (s.LoadFormulaDatabase())
+        return 0;
+    // The window may end without a word; a script needs to know why.
+    if (!console.failed) {
+        err() << "出错："
+              << (s.LoadFailure.isEmpty() ? QStringLiteral("无法打开公式数据库 %1").arg(dbFile) : s.LoadFailure)
+              << Qt::endl;
+    }
+    return 1;
 }
 
 } // namespace
@@ -112,7 +123,7 @@ int main(int argc, char* argv[])
     int rc = 0;
     try {
         if (command->needsDatabase)
-            rc = openDatabase(s, o);
+            rc = openDatabase(s, o, console);
         if (rc == 0) {
             Context context{o, console, s};
             rc = command->run(context);
