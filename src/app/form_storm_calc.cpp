@@ -3,6 +3,7 @@
 #include "app_config.h"
 #include "app_error.h"
 #include "form_my_hint.h"
+#include "form_update.h"
 #include "paths.h"
 #include "result_font.h"
 #include "search_combo_box.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -953,4 +955,11 @@ void TFormStormCalc::FormResize()
     const int reference = s.mode == 3 && !ditch ? rowBottom(3) : rowBottom(4);
     const int memoHeight = qMax(0, height - reference - 18);
     Memo_Result->setGeometry(8, height - memoHeight - 8, width - 16, memoHeight);
+}
+
+void TFormStormCalc::Menu_UpdateClick()
+{
+    UpdateSettings settings = UpdateSettings::defaults(m_session.AppPath);
+    settings.programName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    OpenUpdateWindow(this, settings);
 }

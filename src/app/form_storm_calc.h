@@ -54,6 +54,10 @@ public:
     // Settings, database and temporary copy at the end of the run; runs once.
     void FormDestroy();
 
+public slots:
+    // Help menu "检查更新...": asks the maker's server for a newer version and offers to install it.
+    void Menu_UpdateClick();
+
 signals:
     void startupFinished();
     // The database could not be opened: the program has to end now.

@@ -81,5 +81,6 @@ int usage();
 // The commands, one per file.
 Command listingCommand(const QString& name); // provinces, cities, formulas, pipes
 Command calcCommand();
+Command updateCommand(); // update --check | --install
 
 } // namespace Cli

@@ -40,6 +40,7 @@ QList<Command> commands()
         listingCommand(QStringLiteral("formulas")),
         listingCommand(QStringLiteral("pipes")),
         calcCommand(),
+        updateCommand(),
     };
 }
 
