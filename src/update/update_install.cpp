@@ -209,7 +209,8 @@ UpdateInstallResult installUpdate(const UpdateInstall& job, const std::function<
 
 QByteArray selfDeleteScript(const QString& programPath)
 {
-    const QString path = QDir::toNativeSeparators(programPath);
+    QString path = programPath;
+    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
     const QStringList lines{
         QStringLiteral("@echo on"),
         QStringLiteral("set n=0"),

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace UpdateNames {
 
@@ -50,10 +51,22 @@ bool staysInside(const QString& folder, const QString& relative)
     return true;
 }
 
+QString decodeList(const QByteArray& bytes)
+{
+    // Lists written without a byte-order mark by a UTF-8 editor are read as UTF-8.
+    if (!bytes.startsWith("\xEF\xBB\xBF") && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(bytes);
+        if (!utf8.hasError())
+            return text;
+    }
+    return Gbk::decodeFile(bytes);
+}
+
 QStringList parseList(const QByteArray& bytes, QStringList* rejected)
 {
     QStringList names;
-    for (const QString& line : Gbk::splitLines(Gbk::decodeFile(bytes))) {
+    for (const QString& line : Gbk::splitLines(decodeList(bytes))) {
         const QString name = line.trimmed();
         if (name.isEmpty())
             continue;

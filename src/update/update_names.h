@@ -16,8 +16,11 @@ QString safeRelative(const QString& name);
 // is a symbolic link or leads out of the folder. relative must come from safeRelative.
 bool staysInside(const QString& folder, const QString& relative);
 
-// The list of new files (update.ini): GBK (or UTF-8/16 with a byte-order mark), one name a
-// line, blank lines skipped, names trimmed and cleaned by safeRelative. Names that fail go to
+// Text of the list of new files: UTF-8 when the bytes are valid UTF-8, UTF-16 with a byte-order
+// mark, GBK otherwise.
+QString decodeList(const QByteArray& bytes);
+
+// The list of new files (update.ini), decoded by decodeList: one name a line, blank lines skipped, names trimmed and cleaned by safeRelative. Names that fail go to
 // rejected (as written) and not into the result.
 QStringList parseList(const QByteArray& bytes, QStringList* rejected);
 

@@ -19,6 +19,9 @@ UpdateReply parseUpdateReply(const QByteArray& body)
     reply.version = fields.value(0).trimmed();
     reply.archiveUrl = fields.value(1).trimmed();
     reply.notes = fields.mid(2);
+    // The line end after the last note ends a line; it starts no empty note.
+    if (!reply.notes.isEmpty() && reply.notes.last().isEmpty())
+        reply.notes.removeLast();
     double number = 0;
     if (!parseVersionNumber(reply.version, number))
         throw AppError(QStringLiteral("服务器回复的版本号不是数字：“%1”").arg(reply.version.left(40)));

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList names = UpdateNames::parseList(bytes, &rejected);
 
     qsizetype lines = 0;
-    for (const QString& line : Gbk::splitLines(Gbk::decodeFile(bytes)))
+    for (const QString& line : Gbk::splitLines(UpdateNames::decodeList(bytes)))
         lines += line.trimmed().isEmpty() ? 0 : 1;
     if (names.size() + rejected.size() != lines)
         fail("lines lost", QString::number(lines));

@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
     Update, ReplyTest,
     testing::Values(
         ReplyCase{"lines", "2.16\r\nhttp://h/u.zip\r\n新增城市\r\n修正错误\r\n@@@@", "2.16", "http://h/u.zip",
-                  {QStringLiteral("新增城市"), QStringLiteral("修正错误"), QString()}},
+                  {QStringLiteral("新增城市"), QStringLiteral("修正错误")}},
+        ReplyCase{"blank_note_kept", "2.16\r\nu\r\na\r\n\r\nb@@@@", "2.16", "u", {"a", "", "b"}},
         ReplyCase{"after_mark_ignored", " 2.16 |http://h/u.zip|a@@@@2.99|x", "2.16", "http://h/u.zip", {"a"}},
         ReplyCase{"blanks_do_not_split", "2.16|http://h/u.zip|第一 第二@@@@", "2.16", "http://h/u.zip",
                   {QStringLiteral("第一 第二")}},
@@ -160,13 +161,15 @@ TEST(UpdateNames, SymbolicLinkInsideTheFolderIsNoWayOut)
     EXPECT_FALSE(UpdateNames::staysInside(dir.path(), "out"));
 }
 
-TEST(UpdateNames, ListInGbkWithBlankLinesAndRejects)
+TEST(UpdateNames, ListInGbkOrUtf8WithBlankLinesAndRejects)
 {
-    QStringList rejected;
-    const QStringList names = UpdateNames::parseList(
-        Gbk::encode(QStringLiteral(" 砚澜雨算Ver2.16.exe \r\n\r\nres\\北京.jpg\r\n..\\..\\x\r\n   \r\n")), &rejected);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("砚澜雨算Ver2.16.exe"), QStringLiteral("res/北京.jpg")}));
-    EXPECT_EQ(rejected, QStringList{QStringLiteral("..\\..\\x")});
+    const QString text = QStringLiteral(" 砚澜雨算Ver2.16.exe \r\n\r\nres\\北京.jpg\r\n..\\..\\x\r\n   \r\n");
+    for (const QByteArray& bytes : {Gbk::encode(text), text.toUtf8()}) {
+        QStringList rejected;
+        const QStringList names = UpdateNames::parseList(bytes, &rejected);
+        EXPECT_EQ(names, (QStringList{QStringLiteral("砚澜雨算Ver2.16.exe"), QStringLiteral("res/北京.jpg")}));
+        EXPECT_EQ(rejected, QStringList{QStringLiteral("..\\..\\x")});
+    }
 }
 
 // ---------------------------------------------------------------- signature

@@ -37,6 +37,13 @@ std::string caseName(const char* name)
 
 const QString CheckPath = QStringLiteral("/zb_users/upload/nimbrel/update.php");
 
+QByteArray goodArchive()
+{
+    return makeZip({{"stormcalc", "new program", 0100755},
+                    {"res/北京.jpg", "new picture"},
+                    {"update.ini", "stormcalc\r\nres\\北京.jpg\r\n"}});
+}
+
 class UpdaterTest : public testing::Test
 {
 protected:
@@ -75,13 +82,6 @@ protected:
         if (sig != "none")
             m_server->serve(QStringLiteral("/u.zip.sig"), sig == "sign" ? m_key.signatureFile(archive) : sig);
         m_server->serve(CheckPath, ("2.16\r\n" + m_server->url("/u.zip") + "\r\n新版本说明\r\n@@@@").toUtf8());
-    }
-
-    static QByteArray goodArchive()
-    {
-        return makeZip({{"stormcalc", "new program", 0100755},
-                        {"res/北京.jpg", "new picture"},
-                        {"update.ini", "stormcalc\r\nres\\北京.jpg\r\n"}});
     }
 
     struct Outcome
@@ -257,9 +257,9 @@ using Mode = LoopbackHttpServer::Mode;
 INSTANTIATE_TEST_SUITE_P(
     Update, BadUpdateTest,
     testing::Values(
-        BadUpdate{"Truncated", [] { return UpdaterTest::goodArchive().left(100); }, "sign", Mode::Normal, "损坏"},
+        BadUpdate{"Truncated", [] { return goodArchive().left(100); }, "sign", Mode::Normal, "损坏"},
         BadUpdate{"NotZip", [] { return QByteArray("<html>not found</html>"); }, "sign", Mode::Normal, "损坏"},
-        BadUpdate{"OtherKey", [] { return UpdaterTest::goodArchive(); }, "other", Mode::Normal, "签名不符"},
+        BadUpdate{"OtherKey", [] { return goodArchive(); }, "other", Mode::Normal, "签名不符"},
         BadUpdate{"ZipSlipParent", [] { return withEntry({"../x", "x"}); }, "sign", Mode::Normal, "不安全"},
         BadUpdate{"ZipSlipAbsolute", [] { return withEntry({"/etc/x", "x"}); }, "sign", Mode::Normal, "不安全"},
         BadUpdate{"ZipSlipInside", [] { return withEntry({"a/../../x", "x"}); }, "sign", Mode::Normal, "不安全"},
@@ -268,11 +268,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadUpdate{"ListLeavesFolder",
                   [] { return makeZip({{"stormcalc", "new"}, {"update.ini", "stormcalc\r\n..\\..\\x\r\n"}}); },
                   "sign", Mode::Normal, "不安全"},
-        BadUpdate{"NoSignature", [] { return UpdaterTest::goodArchive(); }, "none", Mode::Normal, "签名"},
-        BadUpdate{"MalformedSignature", [] { return UpdaterTest::goodArchive(); }, "c2lnbmF0dXJl\n", Mode::Normal,
+        BadUpdate{"NoSignature", [] { return goodArchive(); }, "none", Mode::Normal, "签名"},
+        BadUpdate{"MalformedSignature", [] { return goodArchive(); }, "c2lnbmF0dXJl\n", Mode::Normal,
                   "签名格式"},
-        BadUpdate{"NoPublicKey", [] { return UpdaterTest::goodArchive(); }, "sign", Mode::Normal, "没有设置", ""},
-        BadUpdate{"ServerStalls", [] { return UpdaterTest::goodArchive(); }, "sign", Mode::Stall, "超时"},
+        BadUpdate{"NoPublicKey", [] { return goodArchive(); }, "sign", Mode::Normal, "没有设置", ""},
+        BadUpdate{"ServerStalls", [] { return goodArchive(); }, "sign", Mode::Stall, "超时"},
         BadUpdate{"ConnectionDropped", [] { return QByteArray(200000, 'z'); }, "sign", Mode::DropHalfway,
                   "无法下载升级包"}),
     [](const testing::TestParamInfo<BadUpdate>& info) { return caseName(info.param.name); });
