@@ -1,6 +1,6 @@
 // Input: the body of an update-check reply. The parser either refuses it with an AppError or gives
 // a version that is a finite number and compares without error; written back in the reply's
-// form, the fields read the same again.
+// form (lines ended by CR LF, then "@@@@"), the fields read the same again.
 #include "app_error.h"
 #include "update_reply.h"
 
@@ -37,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (reply.notes.isEmpty())
         return 0;
+    // Written as the server writes it: every line ended by CR LF, then the end mark.
     const QStringList fields = QStringList{reply.version, reply.archiveUrl} + reply.notes;
-    const UpdateReply again = parseUpdateReply(fields.join(QLatin1Char('|')).toUtf8() + "@@@@");
+    const UpdateReply again = parseUpdateReply(fields.join(QLatin1String("\r\n")).toUtf8() + "\r\n@@@@");
     if (again.version != reply.version || again.archiveUrl != reply.archiveUrl || again.notes != reply.notes) {
         std::fprintf(stderr, "reply not stable when written back\n");
         std::abort();
