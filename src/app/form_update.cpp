@@ -1,7 +1,7 @@
 #include "form_update.h"
 
-#include "atomic_file.h"
 #include "app_error.h"
+#include "atomic_file.h"
 #include "ui_services.h"
 #include "update_install.h"
 

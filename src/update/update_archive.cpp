@@ -51,7 +51,8 @@ struct Entry
 void extractUpdateArchive(const QString& zipPath, const QString& destDir)
 {
     int error = 0;
-    std::unique_ptr<zip_t, ArchiveClose> z(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    std::unique_ptr<zip_t, ArchiveClose> z(
+        zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
     if (!z) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, error);
@@ -104,7 +105,8 @@ void extractUpdateArchive(const QString& zipPath, const QString& destDir)
         QFile::remove(path);
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), out.errorString()));
+            throw AppError(
+                QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), out.errorString()));
         char buffer[64 * 1024];
         for (;;) {
             const zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
@@ -113,10 +115,12 @@ void extractUpdateArchive(const QString& zipPath, const QString& destDir)
             if (n == 0)
                 break;
             if (out.write(buffer, n) != n)
-                throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), out.errorString()));
+                throw AppError(
+                    QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), out.errorString()));
         }
         out.close();
         if (e.executable)
-            out.setPermissions(out.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+            out.setPermissions(out.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                               QFileDevice::ExeOther);
     }
 }

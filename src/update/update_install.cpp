@@ -78,7 +78,8 @@ QString writeTemporaryCopy(const QString& source, const QString& target, bool pr
         throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(shown(target), out.errorString()));
 #ifndef Q_OS_WIN
     if (::fsync(out.handle()) != 0)
-        throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(shown(target), QString::fromLocal8Bit(std::strerror(errno))));
+        throw AppError(
+            QStringLiteral("无法写入文件 %1：%2").arg(shown(target), QString::fromLocal8Bit(std::strerror(errno))));
 #endif
     QFileDevice::Permissions permissions = in.permissions();
     if (program)

@@ -12,9 +12,9 @@
 // crash leaves each file old or new, never half.
 struct UpdateInstall
 {
-    QString appPath;     // program folder
-    QString updateDir;   // folder the archive was extracted into
-    QString programName; // file name of the program on this system ("stormcalc"); gets its run bit
+    QString appPath;      // program folder
+    QString updateDir;    // folder the archive was extracted into
+    QString programName;  // file name of the program on this system ("stormcalc"); gets its run bit
     QStringList oldFiles; // names of earlier installations to remove (backslash or "/" separators)
     // Starts an installed program file; false when it could not be started.
     std::function<bool(const QString& path)> startProgram;

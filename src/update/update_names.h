@@ -20,8 +20,8 @@ bool staysInside(const QString& folder, const QString& relative);
 // mark, GBK otherwise.
 QString decodeList(const QByteArray& bytes);
 
-// The list of new files (update.ini), decoded by decodeList: one name a line, blank lines skipped, names trimmed and cleaned by safeRelative. Names that fail go to
-// rejected (as written) and not into the result.
+// The list of new files (update.ini), decoded by decodeList: one name a line, blank lines skipped, names trimmed and
+// cleaned by safeRelative. Names that fail go to rejected (as written) and not into the result.
 QStringList parseList(const QByteArray& bytes, QStringList* rejected);
 
 } // namespace UpdateNames

@@ -60,9 +60,9 @@ void verifyUpdateSignature(const QByteArray& archive, const QByteArray& signatur
     std::unique_ptr<EVP_MD_CTX, ContextFree> ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
         throw AppError(QStringLiteral("无法验证升级包的签名"));
-    const int ok = EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                                    size_t(signature.size()),
-                                    reinterpret_cast<const unsigned char*>(archive.constData()), size_t(archive.size()));
+    const int ok = EVP_DigestVerify(
+        ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()), size_t(signature.size()),
+        reinterpret_cast<const unsigned char*>(archive.constData()), size_t(archive.size()));
     if (ok != 1)
         throw AppError(QStringLiteral("升级包的签名不符，升级包可能已损坏或被篡改"));
 }

@@ -8,9 +8,8 @@
 UpdateTransfer::UpdateTransfer(QNetworkAccessManager& network, QObject* parent) : QObject(parent), m_network(network)
 {
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        fail(QStringLiteral("连接超时（%1 秒内没有收到数据）").arg(m_timer.interval() / 1000.0));
-    });
+    connect(&m_timer, &QTimer::timeout, this,
+            [this] { fail(QStringLiteral("连接超时（%1 秒内没有收到数据）").arg(m_timer.interval() / 1000.0)); });
 }
 
 UpdateTransfer::~UpdateTransfer()
@@ -26,7 +25,8 @@ QUrl UpdateTransfer::parseAddress(const QString& text, QString* error)
 {
     const QUrl url(text.trimmed(), QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         if (error)
             *error = QStringLiteral("地址无效（只接受 http 或 https 地址）：%1").arg(text.trimmed().left(200));
         return {};

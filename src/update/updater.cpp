@@ -67,7 +67,8 @@ void Updater::check()
         UpdateCheck result;
         result.error = error;
         // Queued so that a caller always sees the signal after check() returned.
-        QMetaObject::invokeMethod(this, [this, result] { emit checkFinished(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { emit checkFinished(result); }, Qt::QueuedConnection);
         return;
     }
     m_buffer.close();
@@ -140,10 +141,12 @@ void Updater::install(const QString& archiveUrl)
     if (error.isEmpty()) {
         m_archive.setFileName(archivePath());
         if (!m_archive.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            error = QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(archivePath()), m_archive.errorString());
+            error = QStringLiteral("无法写入文件 %1：%2")
+                        .arg(QDir::toNativeSeparators(archivePath()), m_archive.errorString());
     }
     if (!error.isEmpty()) {
-        QMetaObject::invokeMethod(this, [this, error] { finishInstall(false, error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, error] { finishInstall(false, error); }, Qt::QueuedConnection);
         return;
     }
     m_installing = true;

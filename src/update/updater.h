@@ -3,8 +3,8 @@
 #include "update_progress.h"
 #include "update_reply.h"
 
-#include <QFile>
 #include <QBuffer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
@@ -19,13 +19,13 @@ class UpdateTransfer;
 // Where an update comes from and goes to. The defaults are the product's settings.
 struct UpdateSettings
 {
-    QString checkUrl;        // address of the check (the product's: AppConfig::UpdateCheckUrl)
-    QString appPath;         // program folder
-    QString publicKeyHex;    // Ed25519 key that signs archives (AppConfig::UpdatePublicKey)
-    QString runningVersion;  // AppConfig::ProgramVersion
-    QString programName;     // file name of the program to start after the installation
-    QStringList oldFiles;    // files of earlier installations (builtInOldFiles())
-    int timeoutMs = 30000;   // read time-out of every transfer
+    QString checkUrl;       // address of the check (the product's: AppConfig::UpdateCheckUrl)
+    QString appPath;        // program folder
+    QString publicKeyHex;   // Ed25519 key that signs archives (AppConfig::UpdatePublicKey)
+    QString runningVersion; // AppConfig::ProgramVersion
+    QString programName;    // file name of the program to start after the installation
+    QStringList oldFiles;   // files of earlier installations (builtInOldFiles())
+    int timeoutMs = 30000;  // read time-out of every transfer
     std::function<bool(const QString& path)> startProgram;
 
     // The product's settings for the program folder appPath.
@@ -36,7 +36,7 @@ struct UpdateSettings
 struct UpdateCheck
 {
     bool ok = false;
-    QString error;      // without the "出错：" prefix
+    QString error; // without the "出错：" prefix
     UpdateReply reply;
     bool newer = false; // reply.version is newer than the running version
 };

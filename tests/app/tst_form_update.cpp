@@ -61,7 +61,8 @@ private:
     {
         m_server->serve(QStringLiteral("/u.zip"), archive, mode);
         m_server->serve(QStringLiteral("/u.zip.sig"), m_key->signatureFile(archive));
-        m_server->serve(CheckPath, ("2.16\r\n" + m_server->url(QStringLiteral("/u.zip")) + "\r\n新增城市\r\n@@@@").toUtf8());
+        m_server->serve(CheckPath,
+                        ("2.16\r\n" + m_server->url(QStringLiteral("/u.zip")) + "\r\n新增城市\r\n@@@@").toUtf8());
     }
 
     static QByteArray archive()
@@ -144,8 +145,9 @@ private slots:
         if (!qEnvironmentVariableIsEmpty("NIMBREL_SCREENSHOTS")) {
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
-            form.grab().save(qEnvironmentVariable("NIMBREL_SCREENSHOTS") + QStringLiteral("/update_%1.png")
-                                                                                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')));
+            form.grab().save(
+                qEnvironmentVariable("NIMBREL_SCREENSHOTS") +
+                QStringLiteral("/update_%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')));
         }
     }
 

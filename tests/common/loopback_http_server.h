@@ -16,7 +16,12 @@
 class LoopbackHttpServer : public QObject
 {
 public:
-    enum class Mode { Normal, Stall, DropHalfway };
+    enum class Mode
+    {
+        Normal,
+        Stall,
+        DropHalfway
+    };
     struct Route
     {
         QByteArray body;
@@ -47,10 +52,7 @@ public:
     }
 
     quint16 port() const { return m_server.serverPort(); }
-    QString url(const QString& path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
-    }
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path); }
     void serve(const QString& path, const QByteArray& body, Mode mode = Mode::Normal, int status = 200)
     {
         m_routes.insert(path, Route{body, status, mode});
@@ -70,9 +72,10 @@ private:
         const Route route = it == m_routes.cend() ? Route{"not found", 404, Mode::Normal} : *it;
         if (route.mode == Mode::Stall)
             return; // the socket stays open and silent
-        QByteArray reply = "HTTP/1.1 " + QByteArray::number(route.status) + (route.status == 200 ? " OK" : " Error") +
-                           "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                           QByteArray::number(route.body.size()) + "\r\nConnection: close\r\n\r\n";
+        QByteArray reply =
+            "HTTP/1.1 " + QByteArray::number(route.status) + (route.status == 200 ? " OK" : " Error") +
+            "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(route.body.size()) +
+            "\r\nConnection: close\r\n\r\n";
         if (route.mode == Mode::DropHalfway) {
             socket->write(reply + route.body.left(route.body.size() / 2));
             socket->flush();

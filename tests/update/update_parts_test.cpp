@@ -12,8 +12,8 @@
 #include "update_signature.h"
 
 #include <QLocale>
-#include <cctype>
 #include <QTemporaryDir>
+#include <cctype>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +38,12 @@ struct ReplyCase
     QStringList notes;
 };
 
+// ctest lists the case by its name.
+void PrintTo(const ReplyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ReplyTest : public testing::TestWithParam<ReplyCase>
 {
 };
@@ -53,16 +59,22 @@ TEST_P(ReplyTest, Fields)
 
 INSTANTIATE_TEST_SUITE_P(
     Update, ReplyTest,
-    testing::Values(
-        ReplyCase{"lines", "2.16\r\nhttp://h/u.zip\r\n新增城市\r\n修正错误\r\n@@@@", "2.16", "http://h/u.zip",
-                  {QStringLiteral("新增城市"), QStringLiteral("修正错误")}},
-        ReplyCase{"blank_note_kept", "2.16\r\nu\r\na\r\n\r\nb@@@@", "2.16", "u", {"a", "", "b"}},
-        ReplyCase{"after_mark_ignored", " 2.16 |http://h/u.zip|a@@@@2.99|x", "2.16", "http://h/u.zip", {"a"}},
-        ReplyCase{"blanks_do_not_split", "2.16|http://h/u.zip|第一 第二@@@@", "2.16", "http://h/u.zip",
-                  {QStringLiteral("第一 第二")}},
-        // Only CR LF is a line end: a lone LF stays inside the note.
-        ReplyCase{"lone_lf_kept", "2.16|u|a\nb@@@@", "2.16", "u", {"a\nb"}},
-        ReplyCase{"no_address", "2.16@@@@", "2.16", "", {}}),
+    testing::Values(ReplyCase{"lines",
+                              "2.16\r\nhttp://h/u.zip\r\n新增城市\r\n修正错误\r\n@@@@",
+                              "2.16",
+                              "http://h/u.zip",
+                              {QStringLiteral("新增城市"), QStringLiteral("修正错误")}},
+                    ReplyCase{"blank_note_kept", "2.16\r\nu\r\na\r\n\r\nb@@@@", "2.16", "u", {"a", "", "b"}},
+                    ReplyCase{
+                        "after_mark_ignored", " 2.16 |http://h/u.zip|a@@@@2.99|x", "2.16", "http://h/u.zip", {"a"}},
+                    ReplyCase{"blanks_do_not_split",
+                              "2.16|http://h/u.zip|第一 第二@@@@",
+                              "2.16",
+                              "http://h/u.zip",
+                              {QStringLiteral("第一 第二")}},
+                    // Only CR LF is a line end: a lone LF stays inside the note.
+                    ReplyCase{"lone_lf_kept", "2.16|u|a\nb@@@@", "2.16", "u", {"a\nb"}},
+                    ReplyCase{"no_address", "2.16@@@@", "2.16", "", {}}),
     [](const testing::TestParamInfo<ReplyCase>& info) { return caseName(info.param.name); });
 
 struct BadReplyCase
@@ -71,6 +83,12 @@ struct BadReplyCase
     QByteArray body;
     const char* message; // part of the error
 };
+
+// ctest lists the case by its name.
+void PrintTo(const BadReplyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BadReplyTest : public testing::TestWithParam<BadReplyCase>
 {
@@ -102,6 +120,11 @@ struct VersionCase
     bool newer;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os)
+{
+    *os << c.offered;
+}
+
 class VersionTest : public testing::TestWithParam<VersionCase>
 {
 };
@@ -129,6 +152,12 @@ struct NameCase
     const char* input;
     const char* clean; // "" when refused
 };
+
+// ctest lists the case by its name.
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class NameTest : public testing::TestWithParam<NameCase>
 {
@@ -194,6 +223,12 @@ struct BadSignatureCase
     const char* message;
 };
 
+// ctest lists the case by its name.
+void PrintTo(const BadSignatureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class BadSignatureTest : public testing::TestWithParam<BadSignatureCase>
 {
 };
@@ -242,7 +277,10 @@ TEST_F(ArchiveTest, ExtractsFilesFoldersAndRunBits)
 {
     extractUpdateArchive(zip({{"res/", {}, 040755},
                               {"res/北京.jpg", "jpeg", 0100644},
-                              {"stormcalc", "\x7f" "ELF", 0100755},
+                              {"stormcalc",
+                               "\x7f"
+                               "ELF",
+                               0100755},
                               {"update.ini", "stormcalc\r\n", 0100644}}),
                          dest());
     EXPECT_EQ(readAll(dest() + QStringLiteral("/res/北京.jpg")), "jpeg");
@@ -263,6 +301,12 @@ struct BadArchiveCase
     const char* message;
 };
 
+// ctest lists the case by its name.
+void PrintTo(const BadArchiveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class BadArchiveTest : public ArchiveTest, public testing::WithParamInterface<BadArchiveCase>
 {
 };
@@ -281,14 +325,14 @@ TEST_P(BadArchiveTest, NothingWritten)
     EXPECT_EQ(snapshot(m_dir.path()).keys(), (QStringList{"out", "update.zip"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Update, BadArchiveTest,
-    testing::Values(BadArchiveCase{"parent", {{"a", "1"}, {"../x", "2"}}, "不安全"},
-                    BadArchiveCase{"absolute", {{"a", "1"}, {"/etc/x", "2"}}, "不安全"},
-                    BadArchiveCase{"parent_inside", {{"a", "1"}, {"a/../../x", "2"}}, "不安全"},
-                    BadArchiveCase{"backslash_parent", {{"a", "1"}, {"..\\x", "2"}}, "不安全"},
-                    BadArchiveCase{"symlink", {{"a", "1"}, {"link", "/etc/passwd", 0120777}}, "符号链接"}),
-    [](const testing::TestParamInfo<BadArchiveCase>& info) { return caseName(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Update, BadArchiveTest,
+                         testing::Values(BadArchiveCase{"parent", {{"a", "1"}, {"../x", "2"}}, "不安全"},
+                                         BadArchiveCase{"absolute", {{"a", "1"}, {"/etc/x", "2"}}, "不安全"},
+                                         BadArchiveCase{"parent_inside", {{"a", "1"}, {"a/../../x", "2"}}, "不安全"},
+                                         BadArchiveCase{"backslash_parent", {{"a", "1"}, {"..\\x", "2"}}, "不安全"},
+                                         BadArchiveCase{
+                                             "symlink", {{"a", "1"}, {"link", "/etc/passwd", 0120777}}, "符号链接"}),
+                         [](const testing::TestParamInfo<BadArchiveCase>& info) { return caseName(info.param.name); });
 
 TEST_F(ArchiveTest, DamagedArchivesRefused)
 {
@@ -341,7 +385,8 @@ TEST_F(InstallTest, SwapsListedFilesRemovesOldOnesAndStartsPrograms)
     writeAll(upd() + QStringLiteral("/res/北京.jpg"), "new picture");
     writeAll(upd() + QStringLiteral("/doc/说明.txt"), "doc");
     writeAll(upd() + "/update.ini",
-             Gbk::encode(QStringLiteral("stormcalc\r\n砚澜雨算Ver2.16.exe\r\nres\\北京.jpg\r\n\r\ndoc\\说明.txt\r\nmissing.dll\r\n")));
+             Gbk::encode(QStringLiteral(
+                 "stormcalc\r\n砚澜雨算Ver2.16.exe\r\nres\\北京.jpg\r\n\r\ndoc\\说明.txt\r\nmissing.dll\r\n")));
     bool oldGoneFirst = false;
     const UpdateInstallResult r = installUpdate(job(), [&] {
         oldGoneFirst = !QFile::exists(app() + QStringLiteral("/砚澜雨算Ver2.13.exe")) &&

@@ -1,19 +1,19 @@
 // Check, download, verification and installation through a loopback HTTP server.
+#include "app_config.h"
+#include "app_error.h"
 #include "file_helpers.h"
-#include "test_config.h"
 #include "loopback_http_server.h"
+#include "test_config.h"
 #include "update_install.h"
 #include "update_kit.h"
 #include "update_signature.h"
-#include "app_config.h"
-#include "app_error.h"
 #include "updater.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -98,10 +98,11 @@ protected:
     {
         Outcome o;
         QEventLoop loop;
-        QObject::connect(&updater, &Updater::installFinished, &loop, [&](bool ok, const QString& error, const QStringList&) {
-            o = {true, ok, error, o.value, o.maximum};
-            loop.quit();
-        });
+        QObject::connect(&updater, &Updater::installFinished, &loop,
+                         [&](bool ok, const QString& error, const QStringList&) {
+                             o = {true, ok, error, o.value, o.maximum};
+                             loop.quit();
+                         });
         QObject::connect(&updater, &Updater::progressChanged, &loop, [&](qint64 value, qint64 maximum) {
             o.value = value;
             o.maximum = maximum;
@@ -156,6 +157,12 @@ struct CheckFailure
     int status;
     const char* message;
 };
+
+// ctest lists the case by its name.
+void PrintTo(const CheckFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CheckFailureTest : public UpdaterTest, public testing::WithParamInterface<CheckFailure>
 {
@@ -219,6 +226,12 @@ struct BadUpdate
     QString key = QStringLiteral("-");
 };
 
+// ctest lists the case by its name.
+void PrintTo(const BadUpdate& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class BadUpdateTest : public UpdaterTest, public testing::WithParamInterface<BadUpdate>
 {
 };
@@ -260,17 +273,33 @@ INSTANTIATE_TEST_SUITE_P(
         BadUpdate{"Truncated", [] { return goodArchive().left(100); }, "sign", Mode::Normal, "损坏"},
         BadUpdate{"NotZip", [] { return QByteArray("<html>not found</html>"); }, "sign", Mode::Normal, "损坏"},
         BadUpdate{"OtherKey", [] { return goodArchive(); }, "other", Mode::Normal, "签名不符"},
-        BadUpdate{"ZipSlipParent", [] { return withEntry({"../x", "x"}); }, "sign", Mode::Normal, "不安全"},
-        BadUpdate{"ZipSlipAbsolute", [] { return withEntry({"/etc/x", "x"}); }, "sign", Mode::Normal, "不安全"},
-        BadUpdate{"ZipSlipInside", [] { return withEntry({"a/../../x", "x"}); }, "sign", Mode::Normal, "不安全"},
-        BadUpdate{"Symlink", [] { return withEntry({"link", "/etc/passwd", 0120777}); }, "sign", Mode::Normal,
-                  "符号链接"},
+        BadUpdate{"ZipSlipParent",
+                  [] {
+                      return withEntry({"../x", "x"});
+                  },
+                  "sign", Mode::Normal, "不安全"},
+        BadUpdate{"ZipSlipAbsolute",
+                  [] {
+                      return withEntry({"/etc/x", "x"});
+                  },
+                  "sign", Mode::Normal, "不安全"},
+        BadUpdate{"ZipSlipInside",
+                  [] {
+                      return withEntry({"a/../../x", "x"});
+                  },
+                  "sign", Mode::Normal, "不安全"},
+        BadUpdate{"Symlink",
+                  [] {
+                      return withEntry({"link", "/etc/passwd", 0120777});
+                  },
+                  "sign", Mode::Normal, "符号链接"},
         BadUpdate{"ListLeavesFolder",
-                  [] { return makeZip({{"stormcalc", "new"}, {"update.ini", "stormcalc\r\n..\\..\\x\r\n"}}); },
+                  [] {
+                      return makeZip({{"stormcalc", "new"}, {"update.ini", "stormcalc\r\n..\\..\\x\r\n"}});
+                  },
                   "sign", Mode::Normal, "不安全"},
         BadUpdate{"NoSignature", [] { return goodArchive(); }, "none", Mode::Normal, "签名"},
-        BadUpdate{"MalformedSignature", [] { return goodArchive(); }, "c2lnbmF0dXJl\n", Mode::Normal,
-                  "签名格式"},
+        BadUpdate{"MalformedSignature", [] { return goodArchive(); }, "c2lnbmF0dXJl\n", Mode::Normal, "签名格式"},
         BadUpdate{"NoPublicKey", [] { return goodArchive(); }, "sign", Mode::Normal, "没有设置", ""},
         BadUpdate{"ServerStalls", [] { return goodArchive(); }, "sign", Mode::Stall, "超时"},
         BadUpdate{"ConnectionDropped", [] { return QByteArray(200000, 'z'); }, "sign", Mode::DropHalfway,
