@@ -86,6 +86,7 @@ bool TFormUpdate::FormCreate()
     if (!check.ok) {
         // The window opens with its initial text and nothing to install.
         ui().showMessage(MsgIcon::Error, QStringLiteral("错误"), QStringLiteral("出错：") + check.error);
+        Button_OK->setToolTip(QStringLiteral("检查更新失败，无法升级"));
         return true;
     }
     ini_DownZipURL = check.reply.archiveUrl;

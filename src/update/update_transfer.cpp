@@ -102,6 +102,12 @@ void UpdateTransfer::onFinished()
         onReadyRead();
         if (m_error.isEmpty() && reply->error() != QNetworkReply::NoError)
             m_error = reply->errorString();
+        // A connection that ends early can look like a finished transfer: the announced size tells.
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        if (m_error.isEmpty() && length.isValid() && (encoding.isEmpty() || encoding == "identity") &&
+            m_received < length.toLongLong())
+            m_error = QStringLiteral("连接中断（只收到 %1 / %2 字节）").arg(m_received).arg(length.toLongLong());
     }
     m_reply = nullptr;
     reply->disconnect(this);
