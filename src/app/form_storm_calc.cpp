@@ -11,6 +11,7 @@
 #include "form_rain_design.h"
 #include "form_rect_ditch_calc.h"
 #include "formula_share_runner.h"
+#include "form_update.h"
 #include "paths.h"
 #include "result_font.h"
 #include "search_combo_box.h"
@@ -26,6 +27,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -1243,4 +1245,11 @@ void TFormStormCalc::Menu_DelCurrentFormulaClick()
 void TFormStormCalc::menu_DelClick()
 {
     Menu_DelCurrentFormulaClick();
+}
+
+void TFormStormCalc::Menu_UpdateClick()
+{
+    UpdateSettings settings = UpdateSettings::defaults(m_session.AppPath);
+    settings.programName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    OpenUpdateWindow(this, settings);
 }

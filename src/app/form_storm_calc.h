@@ -79,6 +79,8 @@ public:
     void FormDestroy();
 
 public slots:
+    // Help menu "检查更新...": asks the maker's server for a newer version and offers to install it.
+    void Menu_UpdateClick();
     // 工具 menu: tag 1 "雨水管优化计算" (N12), tag 2 "矩形(梯形)明沟计算" (N13). Modal; the
     // window is freed when it closes.
     void SmallToolClick(int tag);

@@ -21,6 +21,9 @@
 #ifndef NIMBREL_UPDATE_PUBLIC_KEY
 #define NIMBREL_UPDATE_PUBLIC_KEY ""
 #endif
+#ifndef NIMBREL_UPDATE_CHECK_URL
+#define NIMBREL_UPDATE_CHECK_URL "http://" NIMBREL_MAKER_HOST "/zb_users/upload/nimbrel/update.php"
+#endif
 
 namespace AppConfig {
 // Key of the built-in formula database (SQLCipher, PRAGMA key).
@@ -37,8 +40,11 @@ inline constexpr int ShareUploadTimeoutMs = 30000;
 inline constexpr long long ShareAttachmentLimitBytes = 20LL * 1024 * 1024;
 // Page of the discussion group, opened in the browser.
 inline constexpr const char* GroupPage = NIMBREL_GROUP_PAGE;
-// PEM public key that signs update archives; empty disables updates.
+// Ed25519 public key of update archives: 32 raw bytes as 64 hex digits (tools/make_update_key).
+// Empty: no archive verifies, so nothing is ever installed.
 inline constexpr const char* UpdatePublicKey = NIMBREL_UPDATE_PUBLIC_KEY;
+// Address of the update check (http or https).
+inline constexpr const char* UpdateCheckUrl = NIMBREL_UPDATE_CHECK_URL;
 
 inline constexpr const char* ProductTitle = "砚澜雨算";
 inline constexpr const char* ProgramVersion = "2.15";

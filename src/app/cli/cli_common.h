@@ -93,5 +93,6 @@ Command calcCommand();
 Command idfCommand();
 Command stormCommand();
 Command detailCommand();
+Command updateCommand(); // update --check | --install
 
 } // namespace Cli

@@ -47,6 +47,7 @@ QList<Command> commands()
         idfCommand(),
         stormCommand(),
         detailCommand(),
+        updateCommand(),
     };
 }
 
