@@ -69,6 +69,7 @@ TFormStormCalc::TFormStormCalc(const StormCalcStartup& startup, QWidget* parent)
     layout->setSpacing(4);
     buildMenu();
     buildUpperHalf(central);
+    buildFormulaPopupMenu();
     buildLowerHalf(central);
     layout->addWidget(GroupBox1);
     layout->addWidget(GroupBox2, 1);
@@ -89,23 +90,6 @@ TFormStormCalc::~TFormStormCalc()
 }
 
 // ---------------------------------------------------------------- building the window
-
-void TFormStormCalc::buildMenu()
-{
-    QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
-    menu_ShowAreaDefine = file->addAction(QStringLiteral("显示适用范围图示"));
-    menu_ShowAreaDefine->setObjectName(QStringLiteral("menu_ShowAreaDefine"));
-    menu_ShowAreaDefine->setCheckable(true);
-    menu_ShowAreaDefine->setChecked(true);
-    file->addSeparator();
-    QAction* pipeInfo = file->addAction(QStringLiteral("编辑管道参数"));
-    pipeInfo->setObjectName(QStringLiteral("menu_PipeInfo"));
-    connect(pipeInfo, &QAction::triggered, this, [] { showLater(); });
-    file->addSeparator();
-    QAction* exit = file->addAction(QStringLiteral("退出"));
-    exit->setObjectName(QStringLiteral("Menu_Exit"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-}
 
 void TFormStormCalc::buildUpperHalf(QWidget* parent)
 {
@@ -766,7 +750,9 @@ void TFormStormCalc::syncFromSession()
         if (cbb_City->isVisible())
             cbb_City->showSearchList();
     }
+    syncMenuStates();
     m_syncing = false;
+    followCityLoad();
 }
 
 void TFormStormCalc::syncFormulaPanel()

@@ -21,6 +21,9 @@ class QKeyEvent;
 class QWidget;
 class SearchComboBox;
 class TFormMyHint;
+class TFormAbout;
+class TFormAreaDefine;
+class QMenu;
 
 // Where the window takes its data from. The program uses the defaults; tests point them at
 // fixtures and temporary folders.
@@ -46,6 +49,9 @@ public:
     bool startupDone() const { return m_startupDone; }
     bool showAreaPicture() const;
     TFormMyHint* hintWindow() const { return m_hint; }
+    TFormAreaDefine* areaWindow() const { return m_areaDefine; }
+    TFormAbout* aboutBox() const { return m_about; }
+    QMenu* formulaPopupMenu() const { return PopupMenuFormula; }
 
     // Shows the session's state in the widgets.
     void syncFromSession();
@@ -53,6 +59,18 @@ public:
     void DeferredStartup();
     // Settings, database and temporary copy at the end of the run; runs once.
     void FormDestroy();
+
+    // Menu commands (menu construction and their handlers live in form_storm_calc_menus.cpp).
+    void Menu_AboutClick();
+    void ShowAboutBox(const QString& version, const QString& count, const QString& date);
+    void Menu_help1Click();
+    void Menu_AddQQClick();
+    void Menu_ExitClick();
+    void menu_ShowAreaDefineClick();
+    // Formula picture in the format of the command's tag (1 BMP, 2 JPG, 3 PNG).
+    void BMP1Click(int tag);
+    // Area picture of a province and city; true when one is shown.
+    bool ShowAreaPicture(const QString& province, const QString& city);
 
 signals:
     void startupFinished();
@@ -67,6 +85,11 @@ protected:
 private:
     void FormCreate();
     void buildMenu();
+    void buildFormulaPopupMenu();
+    // An item whose window is not in this build: disabled, with a tooltip, until it is connected.
+    static void markUnavailable(QAction* action);
+    void syncMenuStates();
+    void followCityLoad();
     void buildUpperHalf(QWidget* parent);
     void buildLowerHalf(QWidget* parent);
     void buildSegmentPanel();
@@ -151,6 +174,30 @@ private:
     int m_lx = 0, m_lw = 0, m_lex = 0, m_lew = 0, m_rx = 0, m_rw = 0, m_rex = 0, m_rew = 0;
 
     QAction* menu_ShowAreaDefine = nullptr;
+    QAction* menu_PipeInfo = nullptr;
+    QAction* Menu_Exit = nullptr;
+    QAction* BMP2 = nullptr;
+    QAction* mniJPG2 = nullptr;
+    QAction* mniPNG2 = nullptr;
+    QAction* Menu_AddNew = nullptr;
+    QAction* menu_modify = nullptr;
+    QAction* menu_Del = nullptr;
+    QAction* N12 = nullptr;
+    QAction* N13 = nullptr;
+    QAction* mni_RainCurve = nullptr;
+    QAction* Menu_help1 = nullptr;
+    QAction* Menu_Update = nullptr;
+    QAction* Menu_AddQQ = nullptr;
+    QAction* Menu_About = nullptr;
+    QMenu* PopupMenuFormula = nullptr;
+    QAction* BMP1 = nullptr;
+    QAction* JPG1 = nullptr;
+    QAction* PNG1 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* Menu_DelCurrentFormula = nullptr;
+    TFormAbout* m_about = nullptr;
+    TFormAreaDefine* m_areaDefine = nullptr;
+    int m_shownCityLoads = 0;
     TFormMyHint* m_hint = nullptr;
     QString m_shownResult;
 };
