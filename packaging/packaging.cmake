@@ -66,8 +66,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.larkmoor.cn/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # Qt, SQLCipher, libzip, OpenSSL from the programs' links
-# Loaded at run time, so not seen by dpkg-shlibdeps: the X11 platform plugin and the CJK font.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-noto-cjk")
+# The CJK font is found at run time, so dpkg-shlibdeps cannot see it. (The X11 platform plugin and
+# the JPEG and GIF readers come with libqt6gui6.)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

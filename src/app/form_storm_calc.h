@@ -88,6 +88,8 @@ private:
     void buildFormulaPopupMenu();
     // An item whose window is not in this build: disabled, with a tooltip, until it is connected.
     static void markUnavailable(QAction* action);
+    // Connecting such an item: markAvailable(N12); connect(N12, &QAction::triggered, ...).
+    static void markAvailable(QAction* action);
     void syncMenuStates();
     void followCityLoad();
     void buildUpperHalf(QWidget* parent);

@@ -41,9 +41,16 @@ void TFormStormCalc::markUnavailable(QAction* action)
     action->setProperty(UnavailableProperty, true);
 }
 
+void TFormStormCalc::markAvailable(QAction* action)
+{
+    action->setProperty(UnavailableProperty, false);
+    action->setToolTip(QString());
+    action->setEnabled(true);
+}
+
 // The items of features that live in other windows (pipe parameters, formula editing, tools,
-// update) are created here disabled; connecting one means clearing its "unavailable" property,
-// enabling it and connecting its triggered signal.
+// update) are created here disabled; connecting one means markAvailable() and connecting its
+// triggered signal. The formula editing items then follow the city kind (syncMenuStates).
 void TFormStormCalc::buildMenu()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));

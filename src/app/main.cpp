@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLocale>
 
 #include <clocale>
@@ -46,6 +47,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QString::fromUtf8(AppConfig::ProductTitle) + QLatin1Char(' ') +
                                             QString::fromUtf8(AppConfig::MakerWebAddress));
     chooseUiFont(app);
+    // The icon and desktop entry installed by the package (packaging/).
+    QGuiApplication::setDesktopFileName(QStringLiteral("nimbrel"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("nimbrel")));
 
     WidgetUiServices services;
     setUi(&services);

@@ -92,7 +92,7 @@ QString tableHtml(const ZonedCity& zc, const std::vector<Zone>& zones, const QSt
     if (!grid) {
         html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"5\" width=\"100%\" "
                                "style=\"border-collapse: collapse; border-color: #8a96a3;\">"
-                               "<tr bgcolor=\"#dfe7f0\"><th width=\"22%\">分区</th><th width=\"46%\">适用范围</th>"
+                               "<tr bgcolor=\"#dfe7f0\"><th width=\"17%\">分区</th><th width=\"41%\">适用范围</th>"
                                "<th>公式</th></tr>");
         for (const Zone& z : zones) {
             const bool mark = z.city == current;
