@@ -18,6 +18,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
 
 #include <cstdio>
 
@@ -65,6 +66,49 @@ QStringList fitImages(QTextDocument& doc, const QString& baseDir, double maxWidt
     }
     return missing;
 }
+// Tables with air in their cells and a light grid; paragraphs a little apart.
+void styleBlocks(QTextDocument& doc)
+{
+    for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            QTextTableFormat format = table->format();
+            format.setCellPadding(4);
+            format.setCellSpacing(0);
+            format.setBorder(1);
+            format.setBorderBrush(QColor(0x8a, 0x96, 0xa3));
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            table->setFormat(format);
+        }
+    }
+    QTextCursor cursor(&doc);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (block.textList() || format.nonBreakableLines())
+            continue;
+        format.setBottomMargin(qMax<qreal>(format.bottomMargin(), 6));
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+    }
+}
+
+// Code spans and blocks: a monospace font whose Chinese glyphs are the simplified ones.
+void useChineseMonospace(QTextDocument& doc)
+{
+    QTextCursor cursor(&doc);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            if (!format.fontFixedPitch() && !block.blockFormat().nonBreakableLines())
+                continue;
+            format.setFontFamilies(QStringList{QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono CJK SC"),
+                                               QStringLiteral("Noto Sans CJK SC")});
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    }
+}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -90,6 +134,8 @@ int main(int argc, char* argv[])
     doc.setDefaultFont(bodyFont());
     doc.setDefaultStyleSheet(QStringLiteral("code { background-color: #f0f2f5; }"));
     doc.setMarkdown(QString::fromUtf8(md.readAll()), QTextDocument::MarkdownDialectGitHub);
+    useChineseMonospace(doc);
+    styleBlocks(doc);
     const QStringList missing = fitImages(doc, QFileInfo(mdFile).absolutePath(), PageWidth - 2 * Margin);
     if (!missing.isEmpty()) {
         std::fprintf(stderr, "make_manual: missing pictures: %s\n", qPrintable(missing.join(QStringLiteral(", "))));
