@@ -3,12 +3,15 @@
 
 set(NIMBREL_APP_DIR ${PROJECT_BINARY_DIR}/src/app) # the program folder of a build (AppPath)
 set(NIMBREL_MANUAL_NAME "软件说明书.pdf")
+# The drawing tools run during the build; in a sanitizer build Qt's and fontconfig's caches that
+# live until exit must not fail it.
+set(NIMBREL_TOOL_ENV ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0)
 
 # Area pictures of the zoned cities, into res/ of the program folder.
 file(GLOB nimbrel_storm_csv CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/formula_db/storm*.csv)
 add_custom_command(
     OUTPUT ${NIMBREL_APP_DIR}/res/.area_pictures
-    COMMAND area_pictures --out ${NIMBREL_APP_DIR}/res ${PROJECT_SOURCE_DIR}/resources/formula_db
+    COMMAND ${NIMBREL_TOOL_ENV} $<TARGET_FILE:area_pictures> --out ${NIMBREL_APP_DIR}/res ${PROJECT_SOURCE_DIR}/resources/formula_db
     COMMAND ${CMAKE_COMMAND} -E touch ${NIMBREL_APP_DIR}/res/.area_pictures
     DEPENDS area_pictures ${nimbrel_storm_csv}
     COMMENT "Drawing the area pictures of the zoned cities"
@@ -19,7 +22,7 @@ add_custom_target(area_pictures_res ALL DEPENDS ${NIMBREL_APP_DIR}/res/.area_pic
 file(GLOB nimbrel_manual_images CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/images/*.png)
 add_custom_command(
     OUTPUT ${NIMBREL_APP_DIR}/${NIMBREL_MANUAL_NAME}
-    COMMAND make_manual --out ${NIMBREL_APP_DIR}/${NIMBREL_MANUAL_NAME} ${PROJECT_SOURCE_DIR}/docs/manual.md
+    COMMAND ${NIMBREL_TOOL_ENV} $<TARGET_FILE:make_manual> --out ${NIMBREL_APP_DIR}/${NIMBREL_MANUAL_NAME} ${PROJECT_SOURCE_DIR}/docs/manual.md
     DEPENDS make_manual ${PROJECT_SOURCE_DIR}/docs/manual.md ${nimbrel_manual_images}
     COMMENT "Printing the user manual"
     VERBATIM)
@@ -29,7 +32,7 @@ add_custom_target(manual ALL DEPENDS ${NIMBREL_APP_DIR}/${NIMBREL_MANUAL_NAME})
 set(NIMBREL_ICON_DIR ${PROJECT_BINARY_DIR}/packaging/icons)
 add_custom_command(
     OUTPUT ${NIMBREL_ICON_DIR}/nimbrel.svg
-    COMMAND make_icon --out ${NIMBREL_ICON_DIR}
+    COMMAND ${NIMBREL_TOOL_ENV} $<TARGET_FILE:make_icon> --out ${NIMBREL_ICON_DIR}
     DEPENDS make_icon
     COMMENT "Drawing the program icon"
     VERBATIM)
