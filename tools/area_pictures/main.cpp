@@ -103,7 +103,7 @@ QString tableHtml(const ZonedCity& zc, const std::vector<Zone>& zones, const QSt
         }
         html += QStringLiteral("</table>");
     } else {
-        const int columns = 5;
+        const int columns = 4;
         html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" width=\"100%\" "
                                "style=\"border-collapse: collapse; border-color: #8a96a3;\">");
         for (size_t i = 0; i < zones.size(); i += columns) {
@@ -144,7 +144,7 @@ QImage render(const QString& html)
     doc.setDefaultFont(font);
     doc.setDocumentMargin(14);
     doc.setHtml(html);
-    doc.setTextWidth(760);
+    doc.setTextWidth(540); // portrait, like the picture window
     const QSize size = doc.size().toSize();
     QImage image(size, QImage::Format_RGB32);
     image.setDotsPerMeterX(3780);
