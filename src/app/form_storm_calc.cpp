@@ -84,6 +84,7 @@ TFormStormCalc::TFormStormCalc(const StormCalcStartup& startup, QWidget* parent)
     layout->setSpacing(4);
     buildMenu();
     buildUpperHalf(left);
+    buildFormulaPopupMenu();
     buildLowerHalf(left);
     layout->addWidget(GroupBox1);
     layout->addWidget(GroupBox2, 1);
@@ -111,23 +112,6 @@ TFormStormCalc::~TFormStormCalc()
 }
 
 // ---------------------------------------------------------------- building the window
-
-void TFormStormCalc::buildMenu()
-{
-    QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
-    menu_ShowAreaDefine = file->addAction(QStringLiteral("显示适用范围图示"));
-    menu_ShowAreaDefine->setObjectName(QStringLiteral("menu_ShowAreaDefine"));
-    menu_ShowAreaDefine->setCheckable(true);
-    menu_ShowAreaDefine->setChecked(true);
-    file->addSeparator();
-    QAction* pipeInfo = file->addAction(QStringLiteral("编辑管道参数"));
-    pipeInfo->setObjectName(QStringLiteral("menu_PipeInfo"));
-    connect(pipeInfo, &QAction::triggered, this, &TFormStormCalc::menu_PipeInfoClick);
-    file->addSeparator();
-    QAction* exit = file->addAction(QStringLiteral("退出"));
-    exit->setObjectName(QStringLiteral("Menu_Exit"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-}
 
 void TFormStormCalc::buildUpperHalf(QWidget* parent)
 {
@@ -853,7 +837,9 @@ void TFormStormCalc::syncFromSession()
         if (cbb_City->isVisible())
             cbb_City->showSearchList();
     }
+    syncMenuStates();
     m_syncing = false;
+    followCityLoad();
 }
 
 void TFormStormCalc::syncFormulaPanel()

@@ -25,6 +25,9 @@ class TFormAddModifyFormula;
 class TFormMyHint;
 class TFormRainDesign;
 class TFormPipeInfo;
+class TFormAbout;
+class TFormAreaDefine;
+class QMenu;
 
 // Where the window takes its data from. The program uses the defaults; tests point them at
 // fixtures and temporary folders.
@@ -53,6 +56,9 @@ public:
     bool showAreaPicture() const;
     TFormMyHint* hintWindow() const { return m_hint; }
     TFormRainDesign* rainDesignWindow() const { return m_rainDesign; }
+    TFormAreaDefine* areaWindow() const { return m_areaDefine; }
+    TFormAbout* aboutBox() const { return m_about; }
+    QMenu* formulaPopupMenu() const { return PopupMenuFormula; }
 
     // 工具 menu: intensity curves and the Chicago design storm of the city shown.
     void openRainDesign();
@@ -89,6 +95,17 @@ public slots:
 
 public:
     TFormPipeInfo* pipeInfoWindow() const { return m_pipeInfo; }
+    // Menu commands (menu construction and their handlers live in form_storm_calc_menus.cpp).
+    void Menu_AboutClick();
+    void ShowAboutBox(const QString& version, const QString& count, const QString& date);
+    void Menu_help1Click();
+    void Menu_AddQQClick();
+    void Menu_ExitClick();
+    void menu_ShowAreaDefineClick();
+    // Formula picture in the format of the command's tag (1 BMP, 2 JPG, 3 PNG).
+    void BMP1Click(int tag);
+    // Area picture of a province and city; true when one is shown.
+    bool ShowAreaPicture(const QString& province, const QString& city);
 
 signals:
     void startupFinished();
@@ -103,6 +120,9 @@ protected:
 private:
     void FormCreate();
     void buildMenu();
+    void buildFormulaPopupMenu();
+    void syncMenuStates();
+    void followCityLoad();
     void buildUpperHalf(QWidget* parent);
     void buildLowerHalf(QWidget* parent);
     void buildSegmentPanel();
@@ -195,6 +215,30 @@ private:
     int m_lx = 0, m_lw = 0, m_lex = 0, m_lew = 0, m_rx = 0, m_rw = 0, m_rex = 0, m_rew = 0;
 
     QAction* menu_ShowAreaDefine = nullptr;
+    QAction* menu_PipeInfo = nullptr;
+    QAction* Menu_Exit = nullptr;
+    QAction* BMP2 = nullptr;
+    QAction* mniJPG2 = nullptr;
+    QAction* mniPNG2 = nullptr;
+    QAction* Menu_AddNew = nullptr;
+    QAction* menu_modify = nullptr;
+    QAction* menu_Del = nullptr;
+    QAction* N12 = nullptr;
+    QAction* N13 = nullptr;
+    QAction* mni_RainCurve = nullptr;
+    QAction* Menu_help1 = nullptr;
+    QAction* Menu_Update = nullptr;
+    QAction* Menu_AddQQ = nullptr;
+    QAction* Menu_About = nullptr;
+    QMenu* PopupMenuFormula = nullptr;
+    QAction* BMP1 = nullptr;
+    QAction* JPG1 = nullptr;
+    QAction* PNG1 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* Menu_DelCurrentFormula = nullptr;
+    TFormAbout* m_about = nullptr;
+    TFormAreaDefine* m_areaDefine = nullptr;
+    int m_shownCityLoads = 0;
     TFormMyHint* m_hint = nullptr;
     TFormRainDesign* m_rainDesign = nullptr;
     TFormAddModifyFormula* m_formulaDialog = nullptr;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLocale>
 
 #include <clocale>
@@ -47,6 +48,9 @@ int main(int argc, char* argv[])
     // No application display name: the platform would append it to every window and dialog title.
     chooseUiFont(app);
     loadQtTranslations(app);
+    // The icon and desktop entry installed by the package (packaging/).
+    QGuiApplication::setDesktopFileName(QStringLiteral("nimbrel"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("nimbrel")));
 
     WidgetUiServices services;
     setUi(&services);

@@ -202,6 +202,25 @@ QString WidgetUiServices::getSaveFileName(const QString& caption, const QString&
     return QFileDialog::getSaveFileName(parentWidget(), caption, dir, filter);
 }
 
+QString WidgetUiServices::getSaveFileNameTyped(const QString& caption, const QString& fileName, const QString& filters,
+                                              int& selectedType)
+{
+    QFileDialog dialog(parentWidget(), caption, fileName, filters);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The caller settles the extension first and then asks about an existing file itself.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    const QStringList types = filters.split(QStringLiteral(";;"));
+    if (selectedType >= 0 && selectedType < types.size())
+        dialog.selectNameFilter(types.at(selectedType));
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    selectedType = int(types.indexOf(dialog.selectedNameFilter()));
+    return dialog.selectedFiles().constFirst();
+}
+
 void WidgetUiServices::showBalloon(const QString& anchor, const QString& title, const QString& text, int timeoutMs)
 {
     QWidget* target = m_main;

@@ -46,6 +46,8 @@ public:
     QString getOpenFileName(const QString& caption, const QString& dir, const QString& filter) override;
     QString getSaveFileName(const QString& caption, const QString& dir, const QString& filter) override;
     QStringList getOpenFileNames(const QString& caption, const QString& dir, const QString& filter) override;
+    QString getSaveFileNameTyped(const QString& caption, const QString& fileName, const QString& filters,
+                                 int& selectedType) override;
     void showBalloon(const QString& anchor, const QString& title, const QString& text, int timeoutMs) override;
     void hideBalloon() override;
     bool openWithDefaultProgram(const QString& pathOrUrl) override;

@@ -298,6 +298,7 @@ void StormCalcSession::clearFormulaSet()
 
 void StormCalcSession::LoadCityFormulaSet()
 {
+    ++cityLoads;
     clearFormulaSet();
     if (FormulaSetProvince.isEmpty() || FormulaSetCity.isEmpty()) {
         resultText.clear();

@@ -138,6 +138,7 @@ public:
     ComboState ComboBoxRepeatYear; // shown in place of EditRepeatYear while `repeatYearListShown`
     bool repeatYearListShown = false;
     bool focusMainFormulaOption = false; // the window moves the focus there and clears the flag
+    int cityLoads = 0;                   // runs of LoadCityFormulaSet; the window follows each with the area picture
 
     void LoadCityFormulaSet();
     void ComboBoxFormulaInCityChange();

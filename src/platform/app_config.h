@@ -18,6 +18,9 @@
 #ifndef NIMBREL_GROUP_PAGE
 #define NIMBREL_GROUP_PAGE "https://www.larkmoor.cn/group"
 #endif
+#ifndef NIMBREL_MAKER_WEB_SITE
+#define NIMBREL_MAKER_WEB_SITE "https://www.larkmoor.cn/"
+#endif
 #ifndef NIMBREL_UPDATE_PUBLIC_KEY
 #define NIMBREL_UPDATE_PUBLIC_KEY ""
 #endif
@@ -30,6 +33,8 @@ namespace AppConfig {
 inline constexpr const char* DatabasePassPhrase = NIMBREL_DATABASE_PASS_PHRASE;
 // Shown in the title bar and written into data file headers.
 inline constexpr const char* MakerWebAddress = NIMBREL_MAKER_WEB_ADDRESS;
+// The maker's web site behind the About box's link.
+inline constexpr const char* MakerWebSite = NIMBREL_MAKER_WEB_SITE;
 // Server for formula sharing and updates.
 inline constexpr const char* MakerHost = NIMBREL_MAKER_HOST;
 // Where shared formulas are posted (http or https).

@@ -14,6 +14,12 @@ UiServices& ui()
     return current ? *current : defaultUi();
 }
 
+QString UiServices::getSaveFileNameTyped(const QString& caption, const QString& fileName, const QString& filters,
+                                        int& selectedType)
+{
+    return getSaveFileName(caption, fileName, filters);
+}
+
 void setUi(UiServices* services)
 {
     current = services;
@@ -37,6 +43,16 @@ QString RecordingUiServices::getOpenFileName(const QString&, const QString&, con
 
 QString RecordingUiServices::getSaveFileName(const QString&, const QString&, const QString&)
 {
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+QString RecordingUiServices::getSaveFileNameTyped(const QString&, const QString& fileName, const QString&,
+                                                 int& selectedType)
+{
+    proposedNames.append(fileName);
+    proposedTypes.append(selectedType);
+    if (!typeAnswers.isEmpty())
+        selectedType = typeAnswers.takeFirst();
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
 
@@ -65,4 +81,7 @@ void RecordingUiServices::clear()
     balloonVisible = false;
     confirmAnswers.clear();
     fileAnswers.clear();
+    typeAnswers.clear();
+    proposedNames.clear();
+    proposedTypes.clear();
 }

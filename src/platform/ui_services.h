@@ -27,6 +27,11 @@ public:
         const QString file = getOpenFileName(caption, dir, filter);
         return file.isEmpty() ? QStringList() : QStringList{file};
     }
+    // Save dialog with several file types (";;"-separated), type number selectedType (0-based)
+    // preselected; on return selectedType is the type the user chose. It asks nothing about an
+    // existing file: the caller asks once the final name is settled.
+    virtual QString getSaveFileNameTyped(const QString& caption, const QString& fileName, const QString& filters,
+                                         int& selectedType);
     // Balloon hint at the control with this object name (empty: the main window).
     virtual void showBalloon(const QString& anchor, const QString& title, const QString& text, int timeoutMs) = 0;
     virtual void hideBalloon() = 0;
@@ -64,11 +69,16 @@ public:
 
     QList<bool> confirmAnswers;   // consumed front first; empty: answer true
     QStringList fileAnswers;      // consumed front first; empty: answer ""
+    QList<int> typeAnswers;       // file type chosen in a typed save dialog; empty: keep the preselected one
+    QStringList proposedNames;    // file names proposed by typed save dialogs
+    QList<int> proposedTypes;     // file types they preselected
 
     void showMessage(MsgIcon icon, const QString& title, const QString& text) override;
     bool confirm(MsgIcon icon, const QString& title, const QString& text, bool cancelIsDefault) override;
     QString getOpenFileName(const QString& caption, const QString& dir, const QString& filter) override;
     QString getSaveFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    QString getSaveFileNameTyped(const QString& caption, const QString& fileName, const QString& filters,
+                                 int& selectedType) override;
     void showBalloon(const QString& anchor, const QString& title, const QString& text, int timeoutMs) override;
     void hideBalloon() override;
     bool openWithDefaultProgram(const QString& pathOrUrl) override;
