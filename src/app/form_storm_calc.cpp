@@ -12,6 +12,7 @@
 #include "form_rect_ditch_calc.h"
 #include "formula_share_runner.h"
 #include "form_update.h"
+#include "number_key_filter.h"
 #include "paths.h"
 #include "result_font.h"
 #include "search_combo_box.h"
@@ -643,25 +644,8 @@ void TFormStormCalc::EditRepeatYearKeyUp()
 
 bool TFormStormCalc::EditFlowKKeyPress(const QKeyEvent* event)
 {
-    // Shortcuts (select all, copy, cut, undo) type nothing; paste is filtered before this.
-    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
-        return true;
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return true;
-    default:
-        break;
-    }
-    const QString text = event->text();
-    if (text.isEmpty())
-        return true; // a key that types nothing: arrows, Home, End
-    if (text.size() != 1)
-        return false;
-    const QChar c = text.at(0);
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
+    // Paste is filtered before this; shortcuts pass.
+    return NumberKeyFilter::keyMayType(event);
 }
 
 void TFormStormCalc::btn_RepeatYearClick(QPushButton* button)

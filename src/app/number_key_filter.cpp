@@ -5,6 +5,9 @@
 
 bool NumberKeyFilter::keyMayType(const QKeyEvent* event)
 {
+    // Shortcuts (select all, copy, cut, undo) type nothing.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return true;
     switch (event->key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:

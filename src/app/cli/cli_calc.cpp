@@ -21,22 +21,8 @@ int runCalc(Context& c)
         s.chk_ShowMainFOnly = true;
     if (!selectRegion(s, o.values.value("--province"), o.values.value("--city")))
         return 1;
-    if (o.values.contains("--formula")) {
-        const int n = o.values.value("--formula").toInt();
-        if (n < 1 || n > s.formulaItems.size()) {
-            err() << "没有第 " << o.values.value("--formula") << " 个公式" << Qt::endl;
-            return 1;
-        }
-        s.formulaSelected = n - 1;
-    }
-    if (o.values.contains("--material")) {
-        const QString name = o.values.value("--material");
-        s.material.select(s.material.items.indexOf(name));
-        if (s.material.selected < 0) {
-            err() << "没有找到管道材质：" << name << Qt::endl;
-            return 1;
-        }
-    }
+    if (!selectFormulaAndMaterial(s, o))
+        return 1;
     // As the window starts: "按内径计算" ticked unless switched off.
     s.chk_CalcByInner = !o.flags.contains("--no-inner");
     const QMap<QString, Field> fieldOptions{{"-P", Field::RepeatYear},

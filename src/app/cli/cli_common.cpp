@@ -86,4 +86,25 @@ bool selectRegion(StormCalcSession& s, const QString& provinceName, const QStrin
     return true;
 }
 
+bool selectFormulaAndMaterial(StormCalcSession& s, const Options& o)
+{
+    if (o.values.contains("--formula")) {
+        const int n = o.values.value("--formula").toInt();
+        if (n < 1 || n > s.formulaItems.size()) {
+            err() << "没有第 " << o.values.value("--formula") << " 个公式" << Qt::endl;
+            return false;
+        }
+        s.formulaSelected = n - 1;
+    }
+    if (o.values.contains("--material")) {
+        const QString name = o.values.value("--material");
+        s.material.select(s.material.items.indexOf(name));
+        if (s.material.selected < 0) {
+            err() << "没有找到管道材质：" << name << Qt::endl;
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace Cli

@@ -79,6 +79,10 @@ bool parseOptions(const Command& command, const QStringList& args, Options& o);
 // Selects the province and (unless cityName is null) the city by name; false after a message.
 bool selectRegion(StormCalcSession& s, const QString& provinceName, const QString& cityName);
 
+// --formula N and --material NAME, when given, select the city's formula and the material;
+// false (after a message) when there is no such one.
+bool selectFormulaAndMaterial(StormCalcSession& s, const Options& o);
+
 // Prints the short usage and returns the exit code for bad usage.
 int usage();
 

@@ -23,22 +23,8 @@ int runDetail(Context& c)
         s.chk_ShowMainFOnly = true;
     if (!selectRegion(s, o.values.value("--province"), o.values.value("--city")))
         return 1;
-    if (o.values.contains("--formula")) {
-        const int n = o.values.value("--formula").toInt();
-        if (n < 1 || n > s.formulaItems.size()) {
-            err() << "没有第 " << o.values.value("--formula") << " 个公式" << Qt::endl;
-            return 1;
-        }
-        s.formulaSelected = n - 1;
-    }
-    if (o.values.contains("--material")) {
-        const QString name = o.values.value("--material");
-        s.material.select(s.material.items.indexOf(name));
-        if (s.material.selected < 0) {
-            err() << "没有找到管道材质：" << name << Qt::endl;
-            return 1;
-        }
-    }
+    if (!selectFormulaAndMaterial(s, o))
+        return 1;
     s.chk_CalcByInner = !o.flags.contains("--no-inner"); // ticked in the window, as in the other modes
     if (o.values.contains("-t"))
         s.field(Field::StormTime) = o.values.value("-t");
