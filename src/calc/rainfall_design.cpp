@@ -16,14 +16,6 @@
 
 namespace {
 
-bool dependsOnPT(const TFormulaObject& f)
-{
-    if (f.a1.trimmed() == QLatin1String("@"))
-        return false; // a free-form expression in P and t: substituted, never taken apart
-    static const QRegularExpression pt(QStringLiteral("[PpTt]"));
-    return f.a1.contains(pt) || f.c.contains(pt) || f.a1c.contains(pt) || f.b.contains(pt) || f.n.contains(pt);
-}
-
 // The coefficients at (P, t), rounded to their shortest form as the driver reports them.
 TFormulaObject evaluatedCoefficients(const TFormulaObject& f, double P, double t)
 {
@@ -38,33 +30,11 @@ TFormulaObject evaluatedCoefficients(const TFormulaObject& f, double P, double t
     return s;
 }
 
-double plainNumber(const QString& text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        throw AppError(QStringLiteral("'%1' 不是有效的数值").arg(text));
-    return v;
-}
-
 // The interpolated formula of an interpolating city at P, as the driver builds it.
 TFormulaObject interpolated(const TFormulaObject& lower, const TFormulaObject& upper, double P)
 {
     TFormulaObject s = lower;
-    const double x1 = ConditionNumber(lower.A_condition);
-    const double x2 = ConditionNumber(upper.A_condition);
-    if (x2 == x1)
-        throw AppError(QStringLiteral("插值公式的重现期相同（P=%1），无法插值").arg(FormatG(x1)));
-    auto at = [&](const QString& a, const QString& b) {
-        const double y1 = plainNumber(a);
-        const double y2 = plainNumber(b);
-        return FormatShort(y1 + (y2 - y1) / (x2 - x1) * (P - x1));
-    };
-    s.a1 = at(lower.a1, upper.a1);
-    s.b = at(lower.b, upper.b);
-    s.n = at(lower.n, upper.n);
-    if (lower.Formula_Type & 512)
-        s.a1c = at(lower.a1c, upper.a1c);
+    InterpolateCoefficients(lower, upper, P, s);
     return s;
 }
 
@@ -117,7 +87,7 @@ IntensityModel::IntensityModel(StormCalcSession& s)
     auto add = [this](const TFormulaObject& f) {
         Entry e;
         e.formula = f;
-        e.dependsOnPT = dependsOnPT(f);
+        e.dependsOnPT = CoefficientsDependOnPT(f);
         if (!e.dependsOnPT) {
             TFormulaObject copy = f;
             BuildFormulaText(copy);

@@ -44,6 +44,36 @@ double numberOf(const QString& text)
 }
 } // namespace
 
+bool CoefficientsDependOnPT(const TFormulaObject& f)
+{
+    // A free-form formula is one expression in P and t; its texts are no single coefficients.
+    if (f.a1.trimmed() == QLatin1String("@"))
+        return false;
+    static const QRegularExpression pt(QStringLiteral("[PpTt]"));
+    return f.a1.contains(pt) || f.c.contains(pt) || f.a1c.contains(pt) || f.b.contains(pt) || f.n.contains(pt);
+}
+
+void InterpolateCoefficients(const TFormulaObject& lower, const TFormulaObject& upper, double P, TFormulaObject& out)
+{
+    const double x1 = ConditionNumber(lower.A_condition);
+    const double x2 = ConditionNumber(upper.A_condition);
+    if (x2 == x1)
+        throw AppError(QStringLiteral("插值公式的重现期相同（P=%1），无法插值").arg(FormatG(x1)));
+    auto interpolate = [&](const QString& a, const QString& b) {
+        const double y1 = numberOf(a);
+        const double y2 = numberOf(b);
+        return FormatShort(y1 + (y2 - y1) / (x2 - x1) * (P - x1));
+    };
+    out.a1 = interpolate(lower.a1, upper.a1);
+    out.b = interpolate(lower.b, upper.b);
+    out.n = interpolate(lower.n, upper.n);
+    // Style two carries A1·C beside A1; it has to move with A1 or the formula mixes two periods.
+    if (lower.Formula_Type & 512)
+        out.a1c = interpolate(lower.a1c, upper.a1c);
+    else
+        out.a1c = lower.a1c;
+}
+
 void ComboState::select(int index)
 {
     selected = index >= 0 && index < items.size() ? index : -1;
@@ -691,11 +721,7 @@ void StormCalcSession::SelectFormulaByCondition()
 void StormCalcSession::EvalIntervalVariables()
 {
     TFormulaObject* f = CurrentFormula;
-    // A free-form formula is one expression in P and t; its texts are no single coefficients.
-    if (f->a1.trimmed() == QLatin1String("@"))
-        return;
-    static const QRegularExpression pt(QStringLiteral("[PpTt]"));
-    if (!f->a1.contains(pt) && !f->c.contains(pt) && !f->a1c.contains(pt) && !f->b.contains(pt) && !f->n.contains(pt))
+    if (!CoefficientsDependOnPT(*f))
         return;
     SpareFormula.Formula_Type = f->Formula_Type;
     SpareFormula.a1 = f->a1;
@@ -750,24 +776,7 @@ void StormCalcSession::InterpolateFormula(const TFormulaObject& lower, const TFo
     s.A_Area = lower.A_Area;
     s.A_title = s.A_condition = Fmt(QStringLiteral("P=%g"), {P});
     CurrentFormula = &s;
-
-    const double x1 = ConditionNumber(lower.A_condition);
-    const double x2 = ConditionNumber(upper.A_condition);
-    if (x2 == x1)
-        throw AppError(QStringLiteral("插值公式的重现期相同（P=%1），无法插值").arg(FormatG(x1)));
-    auto interpolate = [&](const QString& a, const QString& b) {
-        const double y1 = numberOf(a);
-        const double y2 = numberOf(b);
-        return FormatShort(y1 + (y2 - y1) / (x2 - x1) * (P - x1));
-    };
-    s.a1 = interpolate(lower.a1, upper.a1);
-    s.b = interpolate(lower.b, upper.b);
-    s.n = interpolate(lower.n, upper.n);
-    // Style two carries A1·C beside A1; it has to move with A1 or the formula mixes two periods.
-    if (lower.Formula_Type & 512)
-        s.a1c = interpolate(lower.a1c, upper.a1c);
-    else
-        s.a1c = lower.a1c;
+    InterpolateCoefficients(lower, upper, P, s);
 }
 
 void StormCalcSession::setPlaceholderCaption(const QString& caption)

@@ -58,6 +58,12 @@ enum class Field
 };
 QString fieldEditName(Field field); // object name of the edit, e.g. "EditRepeatYear"
 
+// Whether a coefficient of the formula holds P or t (never for a free-form formula, "@").
+bool CoefficientsDependOnPT(const TFormulaObject& f);
+// A1, b, n (and A1·C of style two) of an interpolating city at P, linear between the return
+// periods of the conditions of lower and upper; writes them into out. Throws AppError.
+void InterpolateCoefficients(const TFormulaObject& lower, const TFormulaObject& upper, double P, TFormulaObject& out);
+
 inline constexpr const char* RectDitch = "矩形明沟";
 inline constexpr const char* TrapezoidDitch = "梯形明沟";
 
