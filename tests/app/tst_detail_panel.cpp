@@ -4,6 +4,7 @@
 #include "form_add_detail_data.h"
 #include "form_storm_calc.h"
 #include "test_config.h"
+#include "window_startup.h"
 #include "ui_services.h"
 
 #include <QAction>
@@ -32,12 +33,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TFormStormCalc> m_window;
 
-    QString folder(const QString& name) const
-    {
-        const QString path = m_dir->filePath(name);
-        QDir().mkpath(path);
-        return path;
-    }
     template <typename T> T* child(const QString& name) const { return m_window->findChild<T*>(name); }
     DetailPanel* panel() const { return m_window->detailPanel(); }
     QTableWidget* grid() const { return child<QTableWidget>(QStringLiteral("SG_DetailCalc")); }
@@ -83,12 +78,7 @@ private slots:
     {
         m_ui.clear();
         m_dir = std::make_unique<QTemporaryDir>();
-        StormCalcStartup s;
-        s.databaseSource = QStringLiteral(NIMBREL_FIXTURE_DB);
-        s.settingsBase = folder(QStringLiteral("config"));
-        s.appPath = folder(QStringLiteral("app"));
-        s.tempDir = folder(QStringLiteral("tmp"));
-        m_window = std::make_unique<TFormStormCalc>(s);
+        m_window = std::make_unique<TFormStormCalc>(fixtureStartup(*m_dir));
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QVERIFY(QTest::qWaitFor([this] { return m_window->startupDone() || m_window->startupFailed(); }));

@@ -4,6 +4,7 @@
 #include "form_storm_calc.h"
 #include "gbk.h"
 #include "test_config.h"
+#include "window_startup.h"
 #include "ui_services.h"
 #include "upload_test_server.h"
 #include "widget_ui_services.h"
@@ -51,13 +52,7 @@ private:
 
     bool open(const QString& shareUrl)
     {
-        StormCalcStartup s;
-        s.databaseSource = QStringLiteral(NIMBREL_FIXTURE_DB);
-        for (const char* sub : {"config", "app", "tmp"})
-            QDir().mkpath(m_dir->filePath(QString::fromLatin1(sub)));
-        s.settingsBase = m_dir->filePath(QStringLiteral("config"));
-        s.appPath = appFolder();
-        s.tempDir = m_dir->filePath(QStringLiteral("tmp"));
+        StormCalcStartup s = fixtureStartup(*m_dir);
         s.shareUrl = shareUrl;
         s.shareTimeoutMs = 2000;
         m_window = std::make_unique<TFormStormCalc>(s);

@@ -2,6 +2,7 @@
 #include "form_rain_design.h"
 #include "form_storm_calc.h"
 #include "test_config.h"
+#include "window_startup.h"
 #include "ui_services.h"
 
 #include <QChart>
@@ -29,14 +30,7 @@ private:
 
     TFormRainDesign* openDesign(const QString& province, const QString& city)
     {
-        StormCalcStartup s;
-        s.databaseSource = QStringLiteral(NIMBREL_FIXTURE_DB);
-        for (const char* name : {"config", "app", "tmp"})
-            QDir().mkpath(m_dir->filePath(QString::fromLatin1(name)));
-        s.settingsBase = m_dir->filePath(QStringLiteral("config"));
-        s.appPath = m_dir->filePath(QStringLiteral("app"));
-        s.tempDir = m_dir->filePath(QStringLiteral("tmp"));
-        m_window = std::make_unique<TFormStormCalc>(s);
+        m_window = std::make_unique<TFormStormCalc>(fixtureStartup(*m_dir));
         m_window->show();
         if (!QTest::qWaitFor([this] { return m_window->startupDone() || m_window->startupFailed(); }))
             return nullptr;

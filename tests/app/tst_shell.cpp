@@ -7,6 +7,7 @@
 #include "formula_picture.h"
 #include "search_combo_box.h"
 #include "test_config.h"
+#include "window_startup.h"
 #include "ui_services.h"
 
 #include <QAction>
@@ -79,13 +80,8 @@ private:
 
     TFormStormCalc* open()
     {
-        StormCalcStartup s;
-        s.databaseSource = QStringLiteral(NIMBREL_FIXTURE_DB);
-        for (const char* sub : {"config", "app/res", "tmp"})
-            QDir().mkpath(m_dir->filePath(QString::fromLatin1(sub)));
-        s.settingsBase = m_dir->filePath(QStringLiteral("config"));
-        s.appPath = appPath();
-        s.tempDir = m_dir->filePath(QStringLiteral("tmp"));
+        StormCalcStartup s = fixtureStartup(*m_dir);
+        QDir().mkpath(m_dir->filePath(QStringLiteral("app/res")));
         m_window = std::make_unique<TFormStormCalc>(s);
         m_window->move(100, 80);
         m_window->show();

@@ -5,6 +5,7 @@
 #include "form_storm_calc.h"
 #include "numbers.h"
 #include "test_config.h"
+#include "window_startup.h"
 #include "ui_services.h"
 
 #include <QApplication>
@@ -32,20 +33,9 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TFormStormCalc> m_window;
 
-    QString folder(const QString& name) const
-    {
-        const QString path = m_dir->filePath(name);
-        QDir().mkpath(path);
-        return path;
-    }
     bool openMain()
     {
-        StormCalcStartup s;
-        s.databaseSource = QStringLiteral(NIMBREL_FIXTURE_DB);
-        s.settingsBase = folder(QStringLiteral("config"));
-        s.appPath = folder(QStringLiteral("app"));
-        s.tempDir = folder(QStringLiteral("tmp"));
-        m_window = std::make_unique<TFormStormCalc>(s);
+        m_window = std::make_unique<TFormStormCalc>(fixtureStartup(*m_dir));
         m_window->show();
         return QTest::qWaitForWindowExposed(m_window.get()) &&
                QTest::qWaitFor([this] { return m_window->startupDone() || m_window->startupFailed(); }) &&

@@ -7,6 +7,7 @@
 #include "qt_translations.h"
 #include "search_combo_box.h"
 #include "test_config.h"
+#include "window_startup.h"
 #include "ui_services.h"
 #include "widget_ui_services.h"
 
@@ -39,21 +40,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TFormStormCalc> m_window;
 
-    QString folder(const QString& name) const
-    {
-        const QString path = m_dir->filePath(name);
-        QDir().mkpath(path);
-        return path;
-    }
-    StormCalcStartup startup() const
-    {
-        StormCalcStartup s;
-        s.databaseSource = QStringLiteral(NIMBREL_FIXTURE_DB);
-        s.settingsBase = folder(QStringLiteral("config"));
-        s.appPath = folder(QStringLiteral("app"));
-        s.tempDir = folder(QStringLiteral("tmp"));
-        return s;
-    }
+    StormCalcStartup startup() const { return fixtureStartup(*m_dir); }
     QString optionsFile() const { return m_dir->filePath(QStringLiteral("config/larkmoor/Nimbrel/options.ini")); }
     void writeOptions(const QString& text) const
     {
