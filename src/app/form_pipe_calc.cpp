@@ -43,11 +43,7 @@ TFormPipeCalc::TFormPipeCalc(const PipeCatalog& catalog, const QStringList& main
     rb_ByDiameter->setObjectName(QStringLiteral("rb_ByDiameter"));
     btn_Diameter = captionButton(QStringLiteral("雨水管径："), QStringLiteral("btn_Diameter"), this);
     cbb_Diameter = pickList({}, QStringLiteral("cbb_Diameter"), this);
-    lbl_RealFlow = new QLabel(m_model.resultLine, this);
-    lbl_RealFlow->setObjectName(QStringLiteral("lbl_RealFlow"));
-    lbl_RealFlow->setAlignment(Qt::AlignCenter);
-    lbl_RealFlow->setMinimumHeight(36);
-    lbl_RealFlow->setStyleSheet(QStringLiteral("QLabel { color: #1f4e79; font-weight: bold; }"));
+    lbl_RealFlow = resultLabel(m_model.resultLine, QStringLiteral("lbl_RealFlow"), this);
     btn_Calc = new QPushButton(QStringLiteral("计  算"), this);
     btn_Calc->setObjectName(QStringLiteral("btn_Calc"));
     btn_Calc->setDefault(true);

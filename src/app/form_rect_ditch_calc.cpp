@@ -42,11 +42,7 @@ TFormRectDitchCalc::TFormRectDitchCalc(QWidget* parent) : QDialog(parent)
     edt_LiuLiang = numberEdit(m_model.flowText, QStringLiteral("edt_LiuLiang"), this);
     cbb_LiuLiang = pickList({QStringLiteral("L/s"), QStringLiteral("m3/s"), QStringLiteral("m3/h")},
                             QStringLiteral("cbb_LiuLiang"), this);
-    lbl_Result = new QLabel(m_model.resultLine, this);
-    lbl_Result->setObjectName(QStringLiteral("lbl_Result"));
-    lbl_Result->setAlignment(Qt::AlignCenter);
-    lbl_Result->setMinimumHeight(36);
-    lbl_Result->setStyleSheet(QStringLiteral("QLabel { color: #1f4e79; font-weight: bold; }"));
+    lbl_Result = resultLabel(m_model.resultLine, QStringLiteral("lbl_Result"), this);
     btn_Calc = new QPushButton(QStringLiteral("计  算"), this);
     btn_Calc->setObjectName(QStringLiteral("btn_Calc"));
     btn_Calc->setDefault(true);

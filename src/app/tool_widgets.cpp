@@ -3,6 +3,7 @@
 #include "number_key_filter.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -34,6 +35,16 @@ QComboBox* pickList(const QStringList& items, const QString& name, QWidget* pare
     box->setObjectName(name);
     box->addItems(items);
     return box;
+}
+
+QLabel* resultLabel(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumHeight(36);
+    label->setStyleSheet(QStringLiteral("QLabel { color: #1f4e79; font-weight: bold; }"));
+    return label;
 }
 
 void focusChild(QWidget* window, const QString& name)
