@@ -4,23 +4,9 @@
 #include "numbers.h"
 #include "ui_services.h"
 
+#include <QScopedValueRollback>
+
 #include <cmath>
-
-namespace {
-
-class CalcGuard
-{
-public:
-    explicit CalcGuard(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~CalcGuard() { m_flag = false; }
-    CalcGuard(const CalcGuard&) = delete;
-    CalcGuard& operator=(const CalcGuard&) = delete;
-
-private:
-    bool& m_flag;
-};
-
-} // namespace
 
 bool DitchCalculator::checkNumber(const QString& text, const QString& field, const QString& label, double& value)
 {
@@ -37,7 +23,7 @@ void DitchCalculator::btn_CalcClick()
 {
     if (m_calcing)
         return;
-    CalcGuard guard(m_calcing);
+    const QScopedValueRollback<bool> guard(m_calcing, true); // cleared however the calculation ends
     focusField.clear();
     ui().hideBalloon();
 

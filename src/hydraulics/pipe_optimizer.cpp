@@ -5,24 +5,13 @@
 #include "numbers.h"
 #include "ui_services.h"
 
+#include <QScopedValueRollback>
+
 #include <cmath>
 
 namespace {
 
 const QString ErrorCaption = QStringLiteral("出错");
-
-// Clears the flag however the calculation ends.
-class CalcGuard
-{
-public:
-    explicit CalcGuard(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~CalcGuard() { m_flag = false; }
-    CalcGuard(const CalcGuard&) = delete;
-    CalcGuard& operator=(const CalcGuard&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 // Flow in L/s, m³/s and m³/h from the value in the chosen unit.
 void flowInAllUnits(double value, int unit, double& ls, double& m3s, double& m3h)
@@ -106,7 +95,7 @@ void PipeOptimizer::calculate(bool visible)
 {
     if (m_calcing)
         return;
-    CalcGuard guard(m_calcing);
+    const QScopedValueRollback<bool> guard(m_calcing, true); // cleared however the calculation ends
     focusField.clear();
     ui().hideBalloon();
 
